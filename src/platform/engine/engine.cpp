@@ -1,0 +1,500 @@
+#include "platform/engine/engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/engine/invoke.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/routine.hpp"
+
+namespace platform {
+
+namespace {
+std::vector<Engine*>& EngineStack() {
+    static std::vector<Engine*> s;
+    return s;
+}
+// Frames longer than this run no more physics steps than this much time
+// asks for, so one long hitch cannot snowball (s).
+constexpr float kMaximumDeltaTime = 1.f / 3.f;
+
+class MapCloneMap final : public CloneMap {
+public:
+    std::unordered_map<Object*, Object*> map;
+    Object* Map(Object* o) const override {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    }
+};
+}  // namespace
+
+Engine::Engine()
+    : settings_(std::make_unique<SettingsStore>()),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      routines_(std::make_unique<RoutineScheduler>()),
+      invokes_(std::make_unique<InvokeScheduler>()) {
+    EngineStack().push_back(this);
+}
+
+Engine::~Engine() {
+    // Every object goes with the engine, with its OnDisable/OnDestroy, while
+    // modules still exist (a collider's OnDisable talks to physics).
+    for (size_t i = 0; i < owned_.size(); ++i)
+        if (owned_[i] && !owned_[i]->transform().parent()) RemoveObjectNow(*owned_[i]);
+    routines_.reset();
+    invokes_.reset();
+    moduleOrder_.clear();
+    modules_.clear();
+    auto& s = EngineStack();
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+}
+
+Engine* Engine::Current() {
+    auto& s = EngineStack();
+    return s.empty() ? nullptr : s.back();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::NewObject(std::string name, int scene) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(*this));
+    GameObject& ref = *go;
+    ref.name = std::move(name);
+    ref.handle_ = detail::Objects().Add(&ref);
+    ref.scene_ = scene;
+    ref.liveIndex_ = owned_.size();
+    liveObjects_.push_back(&ref);
+    owned_.push_back(std::move(go));
+    ref.AttachComponent(std::make_unique<Transform>());
+    ref.RefreshActiveInHierarchy();
+    return ref;
+}
+
+GameObject& Engine::CreateGameObject(std::string name) {
+    return NewObject(std::move(name), buildScene_ != 0 ? buildScene_ : activeScene_);
+}
+
+GameObject& Engine::CreateTemplate(std::string name) { return NewObject(std::move(name), kNoScene); }
+
+void Engine::RegisterComponent(Component& c) {
+    c.behaviourIndex_ = behaviours_.size();
+    behaviours_.push_back(&c);
+    pendingStart_.push_back(&c);
+}
+
+void Engine::SyncComponent(Component& c) {
+    if (c.isTransform_) return;
+    GameObject& go = c.gameObject();
+    const bool running = go.activeInHierarchy_ && IsLive(go.scene_);
+    if (running && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    const bool want = running && c.enabled_ && !c.destroyRequested() && c.gameObject_ == &go;
+    if (want == c.enabledState_) return;
+    c.enabledState_ = want;
+    if (want) c.OnEnable();
+    else c.OnDisable();
+}
+
+void Engine::SyncSubtree(GameObject& go) {
+    // Copy: a hook may add components or children.
+    std::vector<Component*> comps;
+    comps.reserve(go.components_.size());
+    for (auto& c : go.components_) comps.push_back(c.get());
+    const ObjectHandle h = go.handle();
+    for (Component* c : comps) {
+        if (detail::Objects().Resolve(h) != &go) return;  // destroyed by a hook
+        SyncComponent(*c);
+    }
+    std::vector<Transform*> kids = go.transform().children();
+    for (Transform* t : kids) SyncSubtree(t->gameObject());
+}
+
+GameObject& Engine::Instantiate(const GameObject& original) {
+    const Transform& t = original.transform();
+    return Instantiate(original, t.localPosition(), t.localRotation(), nullptr);
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
+    GameObject& go = Instantiate(original);
+    if (parent) {
+        const glm::vec3 p = original.transform().localPosition();
+        const glm::quat r = original.transform().localRotation();
+        go.transform().SetParent(parent, false);
+        go.transform().SetLocalPosition(p);
+        go.transform().SetLocalRotation(r);
+        go.RefreshActiveInHierarchy();
+        SyncSubtree(go);
+    }
+    return go;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                                Transform* parent) {
+    MapCloneMap map;
+    std::vector<Component*> clonedComponents;
+    // Copies outside any scene first, so that no hook runs before the whole
+    // copy exists and its references are remapped.
+    std::function<GameObject&(const GameObject&, Transform*)> copy = [&](const GameObject& src,
+                                                                        Transform* parentCopy) -> GameObject& {
+        GameObject& dst = NewObject(src.name, kNoScene);
+        dst.tag = src.tag;
+        dst.activeSelf_ = src.activeSelf_;
+        map.map[const_cast<GameObject*>(&src)] = &dst;
+        map.map[&src.transform()] = &dst.transform();
+        Transform& dt = dst.transform();
+        dt.localPosition_ = src.transform().localPosition_;
+        dt.localRotation_ = src.transform().localRotation_;
+        dt.localScale_ = src.transform().localScale_;
+        if (parentCopy) {
+            dt.parent_ = parentCopy;
+            parentCopy->children_.push_back(&dt);
+        }
+        dt.dirty_ = true;
+        for (auto& c : src.components_) {
+            if (c->isTransform_) continue;
+            Component* nc = dst.AttachComponent(c->Clone());
+            map.map[c.get()] = nc;
+            clonedComponents.push_back(nc);
+        }
+        for (Transform* child : src.transform().children()) copy(child->gameObject(), &dt);
+        return dst;
+    };
+    GameObject& root = copy(original, nullptr);
+    root.name = original.name + " (Clone)";
+    for (Component* c : clonedComponents) c->OnCloned(map);
+
+    root.scene_ = buildScene_ != 0 ? buildScene_ : activeScene_;
+    Transform& rt = root.transform();
+    if (parent) rt.SetParent(parent, false);
+    rt.SetPosition(position);
+    rt.SetRotation(rotation);
+    root.RefreshActiveInHierarchy();
+    SyncSubtree(root);
+    return root;
+}
+
+void Engine::DestroyOfMissing() { log::Warning("engine: Destroy of an object that is already destroyed; ignored"); }
+
+void Engine::Destroy(Object* obj, float delay) {
+    if (!obj || detail::Objects().Resolve(obj->handle()) != obj) {
+        DestroyOfMissing();
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(obj); c && c->isTransform_) {
+        log::Error("engine: a Transform cannot be destroyed; destroy its GameObject instead");
+        return;
+    }
+    if (!(delay > 0.f)) {
+        if (obj->destroyRequested_) return;
+        obj->destroyRequested_ = true;
+        destroyQueue_.push_back(obj->handle());
+    } else {
+        delayedDestroys_.push_back({obj->handle(), delay});
+    }
+}
+
+void Engine::DestroyImmediate(Object* obj) {
+    if (!obj || detail::Objects().Resolve(obj->handle()) != obj) {
+        DestroyOfMissing();
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        RemoveObjectNow(*go);
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (c->isTransform_) {
+            log::Error("engine: a Transform cannot be destroyed; destroy its GameObject instead");
+            return;
+        }
+        RemoveComponentNow(*c);
+    }
+}
+
+void Engine::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* c : go.transform().children()) CollectSubtree(c->gameObject(), out);
+}
+
+void Engine::RemoveComponentNow(Component& c) {
+    const ObjectHandle h = c.handle();
+    if (c.enabledState_) {
+        c.enabledState_ = false;
+        c.OnDisable();
+    }
+    if (detail::Objects().Resolve(h) != &c) return;
+    if (c.awoken_) c.OnDestroy();
+    if (detail::Objects().Resolve(h) != &c) return;
+    for (EngineModule* m : moduleOrder_) m->OnComponentDestroyed(c);
+    routines_->StopAll(c);
+    invokes_->Cancel(c);
+    if (c.behaviourIndex_ < behaviours_.size() && behaviours_[c.behaviourIndex_] == &c)
+        behaviours_[c.behaviourIndex_] = nullptr;
+    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    GameObject& go = c.gameObject();
+    auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != go.components_.end()) go.components_.erase(it);  // frees it
+}
+
+void Engine::RemoveObjectNow(GameObject& go) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(go, subtree);
+    std::vector<ObjectHandle> handles;
+    for (GameObject* g : subtree) handles.push_back(g->handle());
+    for (GameObject* g : subtree) g->destroyRequested_ = true;
+    // Hooks first, for the whole subtree, while every object still exists.
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
+        std::vector<Component*> comps;
+        for (auto& c : subtree[i]->components_) comps.push_back(c.get());
+        for (Component* c : comps) {
+            const ObjectHandle ch = c->handle();
+            if (detail::Objects().Resolve(ch) != c) continue;
+            if (c->enabledState_) {
+                c->enabledState_ = false;
+                c->OnDisable();
+            }
+        }
+        for (Component* c : comps) {
+            const ObjectHandle ch = c->handle();
+            if (detail::Objects().Resolve(ch) != c) continue;
+            if (c->awoken_) {
+                c->awoken_ = false;  // OnDestroy once
+                c->OnDestroy();
+            }
+        }
+    }
+    if (detail::Objects().Resolve(handles[0]) != &go) return;  // a hook removed it already
+    if (Transform* p = go.transform().parent()) {
+        p->DetachChild(&go.transform());
+        go.transform().parent_ = nullptr;
+    }
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        GameObject* g = subtree[i];
+        if (detail::Objects().Resolve(handles[i]) != g) continue;
+        for (auto& c : g->components_) {
+            for (EngineModule* m : moduleOrder_) m->OnComponentDestroyed(*c);
+            routines_->StopAll(*c);
+            invokes_->Cancel(*c);
+            if (!c->isTransform_) {
+                if (c->behaviourIndex_ < behaviours_.size() && behaviours_[c->behaviourIndex_] == c.get())
+                    behaviours_[c->behaviourIndex_] = nullptr;
+                std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+            }
+        }
+    }
+    // Free children before parents is not needed: frees do not touch the tree.
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        GameObject* g = subtree[i];
+        if (detail::Objects().Resolve(handles[i]) != g) continue;
+        const size_t idx = g->liveIndex_;
+        liveObjects_[idx] = nullptr;
+        owned_[idx].reset();
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject& go) {
+    if (go.transform().parent()) {
+        log::Warning(fmt::format("engine: DontDestroyOnLoad only works for root objects ('{}' has a parent)", go.name));
+        return;
+    }
+    go.scene_ = kDontDestroyOnLoadScene;
+    go.RefreshActiveInHierarchy();
+    SyncSubtree(go);
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto* go : liveObjects_)
+        if (go && IsFindable(*go) && go->tag == tag) out.push_back(go);
+    return out;
+}
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (auto* go : liveObjects_)
+        if (go && IsFindable(*go) && go->tag == tag) return go;
+    return nullptr;
+}
+GameObject* Engine::Find(std::string_view name) const {
+    for (auto* go : liveObjects_)
+        if (go && IsFindable(*go) && go->name == name) return go;
+    return nullptr;
+}
+std::vector<GameObject*> Engine::AllGameObjects() const {
+    std::vector<GameObject*> out;
+    for (auto* go : liveObjects_)
+        if (go) out.push_back(go);
+    return out;
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool Engine::IsLoaded(int sceneId) const {
+    if (sceneId == kDontDestroyOnLoadScene) return true;
+    return std::find(loadedScenes_.begin(), loadedScenes_.end(), sceneId) != loadedScenes_.end();
+}
+
+void Engine::ActivateScene(int newScene) {
+    buildScene_ = 0;
+    std::vector<ObjectHandle> old;
+    for (auto* go : liveObjects_)
+        if (go && !go->transform().parent() && go->scene_ != kNoScene && go->scene_ != kDontDestroyOnLoadScene &&
+            go->scene_ != newScene)
+            old.push_back(go->handle());
+    for (ObjectHandle h : old)
+        if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
+    loadedScenes_ = {newScene};
+    activeScene_ = newScene;
+    std::vector<ObjectHandle> fresh;
+    for (auto* go : liveObjects_)
+        if (go && go->scene_ == newScene && !go->transform().parent()) fresh.push_back(go->handle());
+    for (ObjectHandle h : fresh)
+        if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) {
+            go->RefreshActiveInHierarchy();
+            SyncSubtree(*go);
+        }
+}
+
+void Engine::DiscardScene(int sceneId) {
+    if (buildScene_ == sceneId) buildScene_ = 0;
+    std::vector<ObjectHandle> doomed;
+    for (auto* go : liveObjects_)
+        if (go && go->scene_ == sceneId && !go->transform().parent()) doomed.push_back(go->handle());
+    for (ObjectHandle h : doomed)
+        if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::RunStarts() {
+    // A Start may create components; those start in this same pass.
+    for (int guard = 0; guard < 64 && !pendingStart_.empty(); ++guard) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        std::vector<Component*> keep;
+        bool started = false;
+        for (Component* c : batch) {
+            if (!c || c->started_) continue;
+            if (!c->enabledState_) {
+                keep.push_back(c);  // starts once it is first enabled
+                continue;
+            }
+            c->started_ = true;
+            started = true;
+            c->Start();
+        }
+        pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
+        if (!started) break;
+    }
+}
+
+void Engine::ProcessDestroys(bool all) {
+    for (size_t guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
+        std::vector<ObjectHandle> q;
+        q.swap(destroyQueue_);
+        for (ObjectHandle h : q) {
+            Object* o = detail::Objects().Resolve(h);
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) RemoveObjectNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o)) RemoveComponentNow(*c);
+        }
+    }
+    (void)all;
+    // Compact the lists (no iteration is running here).
+    if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) * 4 > static_cast<long>(behaviours_.size()) + 64) {
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
+    }
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    size_t nulls = std::count(liveObjects_.begin(), liveObjects_.end(), nullptr);
+    if (nulls * 4 > liveObjects_.size() + 64) {
+        size_t w = 0;
+        for (size_t r = 0; r < owned_.size(); ++r) {
+            if (!owned_[r]) continue;
+            if (w != r) owned_[w] = std::move(owned_[r]);
+            liveObjects_[w] = owned_[w].get();
+            owned_[w]->liveIndex_ = w;
+            ++w;
+        }
+        owned_.resize(w);
+        liveObjects_.resize(w);
+    }
+}
+
+void Engine::Frame(float unscaledDt) {
+    if (!(unscaledDt > 0.f) || !std::isfinite(unscaledDt)) unscaledDt = 0.f;
+    inFrame_ = true;
+    time_.unscaledDeltaTime = unscaledDt;
+    time_.deltaTime = unscaledDt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += unscaledDt;
+    ++time_.frameCount;
+
+    input_.BeginFrame();
+    for (EngineModule* m : moduleOrder_) m->BeginFrame();
+    scenes_->Advance();
+    RunStarts();
+
+    // Fixed steps on scaled time.
+    fixedAccumulator_ += std::min(time_.deltaTime, kMaximumDeltaTime * std::max(time_.timeScale, 1.f));
+    const float fixedDt = time_.fixedDeltaTime > 0.f ? time_.fixedDeltaTime : 0.02f;
+    while (fixedAccumulator_ + 1e-5f >= fixedDt) {
+        fixedAccumulator_ -= fixedDt;
+        time_.inFixedStep = true;
+        RunStarts();
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledState_) c->FixedUpdate();
+        }
+        for (EngineModule* m : moduleOrder_) m->FixedStep(fixedDt);
+        time_.inFixedStep = false;
+    }
+
+    RunStarts();
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledState_) c->Update();
+        }
+    }
+    invokes_->Advance(time_.deltaTime);
+    routines_->Advance(time_.deltaTime, time_.frameCount);
+    for (EngineModule* m : moduleOrder_) m->AdvanceTweens(time_.deltaTime);
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledState_) c->LateUpdate();
+        }
+    }
+    // Delayed destroys fall due on scaled time.
+    for (auto& d : delayedDestroys_) {
+        d.remaining -= time_.deltaTime;
+        if (d.remaining <= 0.f) {
+            if (Object* o = detail::Objects().Resolve(d.handle); o && !o->destroyRequested_) {
+                o->destroyRequested_ = true;
+                destroyQueue_.push_back(d.handle);
+            }
+        }
+    }
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.remaining <= 0.f; });
+    ProcessDestroys(false);
+    inFrame_ = false;
+}
+
+void Engine::StepFrames(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+void Engine::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->awoken_) c->OnApplicationQuit();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+#pragma once
+// Engine: owns every object of the running game and drives the frame.
+//
+// Frame order (Frame()):
+//   input sampled -> Start pass -> fixed steps due (each: Start pass,
+//   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
+//   Update -> delayed calls due -> routines resumed -> tweens advanced ->
+//   LateUpdate -> deferred destroys. The front end renders after Frame().
+//
+// Fixed steps: scaled time accumulates and every full 0.02 s runs one step;
+// at timeScale 0 none run. Headless runs pass a fixed 1/60 s per frame.
+//
+// One engine is "current" at a time (the last constructed and not yet
+// destroyed); game code that has no object at hand (single-instance
+// accessors) reaches it through Engine::Current().
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/engine_module.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/input.hpp"
+#include "platform/engine/random.hpp"
+#include "platform/engine/scene_manager.hpp"
+#include "platform/engine/settings_store.hpp"
+#include "platform/engine/time.hpp"
+
+namespace platform {
+
+class RoutineScheduler;
+class InvokeScheduler;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // ---- objects ----
+    // A new active object in the active scene (or in the scene being built).
+    GameObject& CreateGameObject(std::string name = "GameObject");
+    // A template: lives in no scene, never updated or found; copy it with Instantiate.
+    GameObject& CreateTemplate(std::string name = "Template");
+    // Copies `original` and its children (components cloned, references inside
+    // the copy remapped). Position and rotation are world values; with a
+    // parent the copy is made its child keeping that world placement. The
+    // copy's name gets " (Clone)" as engines do, unless keepName.
+    GameObject& Instantiate(const GameObject& original);
+    GameObject& Instantiate(const GameObject& original, Transform* parent);
+    GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+
+    // Removes after the current frame's updates (before rendering), or after
+    // `delay` s of scaled time. A second Destroy of the same object is harmless.
+    void Destroy(Object* obj, float delay = 0.f);
+    void Destroy(GameObject& go, float delay = 0.f) { Destroy(static_cast<Object*>(&go), delay); }
+    // An empty Ref (already destroyed) logs a warning and does nothing.
+    template <class T>
+    void Destroy(const Ref<T>& r, float delay = 0.f) {
+        if (T* p = r.Get()) Destroy(static_cast<Object*>(p), delay);
+        else DestroyOfMissing();
+    }
+    void DestroyImmediate(Object* obj);
+    // Root objects only (a child is moved along with its root, as engines do).
+    void DontDestroyOnLoad(GameObject& go);
+
+    // Lookups see active objects of loaded scenes only (never templates or
+    // scenes still being built), in creation order.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (auto* go : liveObjects_)
+            if (go && IsFindable(*go))
+                if (auto* c = go->GetComponent<T>(); c && IsFindableComponent(*c)) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (auto* go : liveObjects_)
+            if (go && IsFindable(*go))
+                for (auto* c : go->GetComponents<T>())
+                    if (IsFindableComponent(*c)) out.push_back(c);
+        return out;
+    }
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    GameObject* Find(std::string_view name) const;
+    // Every live object (templates included), in creation order; for tools.
+    std::vector<GameObject*> AllGameObjects() const;
+
+    // ---- time, input, random, settings ----
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    SettingsStore& settings() { return *settings_; }
+    void SetSettings(std::unique_ptr<SettingsStore> s) { settings_ = std::move(s); }
+    SceneManager& scenes() { return *scenes_; }
+
+    // ---- modules ----
+    template <class T>
+    T& GetModule() {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        if (it != modules_.end()) return static_cast<T&>(*it->second);
+        auto m = std::make_unique<T>(*this);
+        T& ref = *m;
+        moduleOrder_.push_back(m.get());
+        modules_.emplace(std::type_index(typeid(T)), std::move(m));
+        return ref;
+    }
+    template <class T>
+    T* FindModule() const {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    RoutineScheduler& routines() { return *routines_; }
+    InvokeScheduler& invokes() { return *invokes_; }
+
+    // ---- frame ----
+    // One frame of `unscaledDt` seconds (negative or NaN counts as 0).
+    void Frame(float unscaledDt);
+    // Runs `frames` frames of 1/60 s: the headless clock.
+    void StepFrames(int frames, float dt = 1.f / 60.f);
+    // Sends OnApplicationQuit to every component of loaded scenes.
+    void Quit();
+    bool quitting() const { return quitting_; }
+
+    // Scenes (used by SceneManager).
+    int activeScene() const { return activeScene_; }
+    void SetBuildScene(int sceneId) { buildScene_ = sceneId; }
+    void ActivateScene(int newScene);       // replaces all loaded scenes by newScene
+    void DiscardScene(int sceneId);         // a failed build: its objects go, nothing runs
+    bool IsLoaded(int sceneId) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void DestroyOfMissing();
+    void SyncSubtree(GameObject& go);   // runs Awake/OnEnable/OnDisable to match the flags
+    void SyncComponent(Component& c);
+    bool IsLive(int sceneId) const { return sceneId == kDontDestroyOnLoadScene || IsLoaded(sceneId); }
+    bool IsFindable(const GameObject& go) const { return go.activeInHierarchy_ && IsLoaded(go.scene_); }
+    bool IsFindableComponent(const Component&) const { return true; }
+    GameObject& NewObject(std::string name, int scene);
+    void RegisterComponent(Component& c);
+    void AwakeObject(GameObject& go);  // Awake + OnEnable down a freshly active subtree
+    void RunStarts();
+    void ProcessDestroys(bool all);
+    void RemoveObjectNow(GameObject& go);
+    void RemoveComponentNow(Component& c);
+    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+
+    Time time_;
+    Input input_;
+    Random random_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::unique_ptr<InvokeScheduler> invokes_;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+    std::vector<EngineModule*> moduleOrder_;
+
+    std::vector<std::unique_ptr<GameObject>> owned_;  // index = creation slot; null when removed
+    std::vector<GameObject*> liveObjects_;            // creation order, nulls compacted each frame
+    std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
+    std::vector<Component*> pendingStart_;
+    struct DelayedDestroy { ObjectHandle handle; float remaining; };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<ObjectHandle> destroyQueue_;
+    float fixedAccumulator_ = 0.f;
+    int activeScene_ = 1;
+    int buildScene_ = 0;  // when != 0, new objects go to this scene (being built)
+    std::vector<int> loadedScenes_{1};
+    bool quitting_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// A subsystem above the engine core (physics, tweens, ...) that the frame loop
+// drives at fixed places. Modules are created on first use with
+// Engine::GetModule<T>() and live as long as the engine.
+namespace platform {
+
+class GameObject;
+class Component;
+
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    // Right after input is sampled, before anything else of the frame (the UI
+    // takes the presses it hits here, before the game sees them).
+    virtual void BeginFrame() {}
+    // Physics stage: after every FixedUpdate of one fixed step of `dt` s.
+    virtual void FixedStep(float dt) {}
+    // Tween stage: after routines, before LateUpdate, with the scaled delta.
+    virtual void AdvanceTweens(float dt) {}
+    // Just before a component is really removed (after its OnDestroy).
+    virtual void OnComponentDestroyed(Component& c) {}
+};
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+#include "platform/engine/transform.hpp"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "platform/engine/game_object.hpp"
+
+namespace platform {
+
+float WrapDegrees360(float a) {
+    if (!std::isfinite(a)) return 0.f;
+    float w = a - 360.f * std::floor(a / 360.f);
+    if (w >= 360.f) w -= 360.f;  // rounding of tiny negatives
+    if (w < 0.f) w = 0.f;
+    return w;
+}
+
+glm::quat QuatFromEuler(const glm::vec3& d) {
+    const glm::vec3 r = glm::radians(d);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+glm::vec3 EulerFromQuat(const glm::quat& q) {
+    // R = Ry * Rx * Rz: the third column's y component is -sin(x).
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float sx = std::clamp(-m[2][1], -1.f, 1.f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {  // gimbal lock: put everything into y
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.f;
+    }
+    return {WrapDegrees360(glm::degrees(x)), WrapDegrees360(glm::degrees(y)), WrapDegrees360(glm::degrees(z))};
+}
+
+Transform::Transform(const Transform& o)
+    : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+
+void Transform::MarkDirty() {
+    if (dirty_) return;  // its subtree is dirty already
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    dirty_ = false;  // force the walk: children may be clean
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    dirty_ = false;
+    MarkDirty();
+}
+glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(QuatFromEuler(d)); }
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
+glm::vec3 Transform::lossyScale() const {
+    const glm::mat4& m = localToWorldMatrix();
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    if (parent_)
+        SetLocalPosition(glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.f)));
+    else
+        SetLocalPosition(p);
+}
+void Transform::SetRotation(const glm::quat& q) {
+    if (parent_)
+        SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        SetLocalRotation(q);
+}
+void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(QuatFromEuler(d)); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& l) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(l, 1.f));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& w) const {
+    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(w, 1.f));
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+    glm::vec3 f = worldPoint - position();
+    if (glm::dot(f, f) < 1e-12f) return;  // looking at itself: keep the rotation
+    f = glm::normalize(f);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
+    const glm::vec3 x = glm::normalize(glm::cross(up, f));
+    const glm::vec3 y = glm::cross(f, x);
+    SetRotation(glm::quat_cast(glm::mat3(x, y, f)));
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(i)];
+}
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : children_) {
+        if (c->gameObject().name == childName) return c;
+        if (Transform* d = c->Find(childName)) return d;
+    }
+    return nullptr;
+}
+
+void Transform::DetachChild(Transform* c) {
+    children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle; engines refuse too
+    const glm::mat4 world = localToWorldMatrix();
+    const glm::quat worldRot = rotation();
+    if (parent_) parent_->DetachChild(this);
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    GameObject& go = gameObject();
+    if (parent_) go.scene_ = parent_->gameObject().scene_;
+    if (worldPositionStays) {
+        glm::mat4 local = parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
+        localPosition_ = glm::vec3(local[3]);
+        localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
+        // Scale: what remains of the local matrix once rotation is taken out.
+        const glm::mat3 unrot = glm::mat3_cast(glm::inverse(localRotation_)) * glm::mat3(local);
+        localScale_ = {glm::length(unrot[0]), glm::length(unrot[1]), glm::length(unrot[2])};
+        for (int i = 0; i < 3; ++i)
+            if (unrot[i][i] < 0.f) localScale_[i] = -localScale_[i];
+    }
+    dirty_ = false;
+    MarkDirty();
+    go.RefreshActiveInHierarchy();
+}
+
+}  // namespace platform

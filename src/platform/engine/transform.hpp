@@ -1,0 +1,97 @@
+#pragma once
+// Transform: placement of a GameObject in its parent's space.
+//
+// Axes: x across the track (right), y up, z forward, as in a left-handed
+// mainstream engine; the renderer shows +x on the right when looking along +z.
+// Euler angles are degrees, applied Z first, then X, then Y
+// (rotation = Ry * Rx * Rz), and read back wrapped into [0, 360).
+//
+// World matrices are cached. A change marks the node and its subtree dirty;
+// marking stops at nodes already dirty (a dirty node's subtree is always
+// dirty), so moving the root of an n-deep chain and reading every world
+// position costs O(n) per frame.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "platform/engine/component.hpp"
+
+namespace platform {
+
+class Transform final : public Component {
+public:
+    PLATFORM_COMPONENT(Transform)
+    Transform() = default;
+    // A copied transform is not attached anywhere; Instantiate rebuilds the tree.
+    Transform(const Transform& o);
+
+    // Local space.
+    glm::vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p);
+    glm::quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(const glm::quat& q);
+    glm::vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+    glm::vec3 localScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& s);
+
+    // World space.
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& p);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& q);
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 lossyScale() const;
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    // Turns so that forward points at `worldPoint` and up is as close to `worldUp` as it can be.
+    void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+    void LookAt(const Transform& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0)) {
+        LookAt(target.position(), worldUp);
+    }
+    void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // worldPositionStays: keep world position, rotation and scale (else keep the local values).
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    Transform* root();
+    bool IsChildOf(const Transform& other) const;
+    // First direct or deeper child with that name (depth first), or nullptr.
+    Transform* Find(std::string_view childName) const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachChild(Transform* c);
+
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable bool dirty_ = true;
+    mutable glm::mat4 world_{1.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+};
+
+// Euler helpers (degrees, Z-X-Y order), shared by tweens and the asset loader.
+glm::quat QuatFromEuler(const glm::vec3& degrees);
+glm::vec3 EulerFromQuat(const glm::quat& q);  // each angle in [0, 360)
+float WrapDegrees360(float a);
+
+}  // namespace platform

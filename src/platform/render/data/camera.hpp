@@ -1,0 +1,34 @@
+#pragma once
+// Perspective camera; looks along its transform's +z.
+#include <glm/glm.hpp>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/engine.hpp"
+
+namespace platform {
+
+class Camera : public Component {
+    PLATFORM_COMPONENT(Camera)
+    float fieldOfView = 60.f;  // degrees, vertical
+    float nearClip = 0.3f;     // units
+    float farClip = 400.f;     // units
+    glm::vec4 backgroundColor{0.45f, 0.7f, 0.95f, 1.f};
+
+    // The first enabled camera tagged "MainCamera" in the loaded scenes.
+    static Camera* main() {
+        Engine* e = Engine::Current();
+        if (!e) return nullptr;
+        for (Camera* c : e->FindObjectsOfType<Camera>())
+            if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
+        return nullptr;
+    }
+};
+
+class Light : public Component {
+    PLATFORM_COMPONENT(Light)
+    glm::vec4 color{1.f, 0.97f, 0.9f, 1.f};
+    float intensity = 1.f;
+    float ambient = 0.45f;  // 0..1 of the colour that reaches faces turned away
+};
+
+}  // namespace platform
