@@ -1,3 +1,69 @@
-// Placeholder front end until the command-line tools land.
+// tillrider: the game (play, the default) and its tools (sim, shot, check).
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-int main() { std::puts("tillrider"); return 0; }
+
+#include "app/commands.hpp"
+
+namespace {
+
+void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
+    auto* s = cmd.add_option("--scene", o.scene, "scene file under assets/ (e.g. scenes/game.json)");
+    if (sceneRequired) s->required();
+    cmd.add_option("--seed", o.seed, "random seed (reproducible runs)");
+    cmd.add_option("--data-dir", o.dataDir, "folder for the settings and analytics files (default: the user's data folder)");
+    cmd.add_option_function<std::vector<std::string>>(
+           "--set",
+           [&o](const std::vector<std::string>& kvs) {
+               for (const auto& kv : kvs) {
+                   auto eq = kv.find('=');
+                   if (eq == std::string::npos || eq == 0)
+                       throw CLI::ValidationError("--set", "expected KEY=VALUE, got '" + kv + "'");
+                   o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+               }
+           },
+           "store a settings value for this run (KEY=VALUE; an int, or a float with a decimal point)")
+        ->allow_extra_args(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Tillrider: ride, stack the notes, cash in."};
+    cli.require_subcommand(0, 1);
+
+    app::PlayOptions play;
+    auto* playCmd = cli.add_subcommand("play", "play in a window (the default)");
+    AddRunOptions(*playCmd, play, false);
+    playCmd->add_option("--width", play.width, "window width in pixels")->check(CLI::Range(120, 8192));
+    playCmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(120, 8192));
+
+    app::SimOptions sim;
+    auto* simCmd = cli.add_subcommand("sim", "run a scene headless at 1/60 s a frame and print a JSON summary");
+    AddRunOptions(*simCmd, sim, true);
+    simCmd->add_option("--input", sim.inputTrace, "input trace file (see README)");
+    simCmd->add_option("--seconds", sim.seconds, "seconds of game time to run")->check(CLI::Range(0.f, 3600.f));
+
+    app::ShotOptions shot;
+    auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");
+    AddRunOptions(*shotCmd, shot, true);
+    shotCmd->add_option("--input", shot.inputTrace, "input trace file (see README)");
+    shotCmd->add_option("--at", shot.at, "moments in seconds of game time")->required()->expected(1, -1);
+    shotCmd->add_option("--out", shot.outDir, "output folder")->required();
+    shotCmd->add_option("--width", shot.width, "image width")->check(CLI::Range(16, 8192));
+    shotCmd->add_option("--height", shot.height, "image height")->check(CLI::Range(16, 8192));
+
+    std::vector<std::string> checkPaths;
+    auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
+    checkCmd->add_option("paths", checkPaths, "asset paths under assets/");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (*simCmd) return app::RunSim(sim);
+    if (*shotCmd) return app::RunShot(shot);
+    if (*checkCmd) return app::RunCheck(checkPaths);
+    return app::RunPlay(play);
+}

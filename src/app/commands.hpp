@@ -1,0 +1,37 @@
+#pragma once
+// The subcommands of the tillrider program. Each lives in its own file
+// (<name>_command.cpp); main.cpp only parses the command line.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+// Options every command that runs the game shares.
+struct RunOptions {
+    std::string scene;                                   // asset path of the scene, empty: the game's start scene
+    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, applied to the settings store
+    unsigned seed = 1;                                    // --seed
+    std::string dataDir;                                  // --data-dir: settings/analytics folder
+};
+
+struct PlayOptions : RunOptions {
+    int width = 540, height = 960;  // window size in pixels
+};
+struct SimOptions : RunOptions {
+    std::string inputTrace;  // --input
+    float seconds = 30.f;    // --seconds
+};
+struct ShotOptions : RunOptions {
+    std::string inputTrace;
+    std::vector<float> at;  // --at SECONDS...
+    std::string outDir;     // --out
+    int width = 540, height = 960;
+};
+
+int RunPlay(const PlayOptions& o);
+int RunSim(const SimOptions& o);
+int RunShot(const ShotOptions& o);
+int RunCheck(const std::vector<std::string>& paths);
+
+}  // namespace app
