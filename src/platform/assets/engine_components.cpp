@@ -1,0 +1,5 @@
+#include "platform/assets/component_registry.hpp"
+
+namespace platform::assets::detail {
+void RegisterEngineComponents(ComponentRegistry&) {}
+}
