@@ -1,0 +1,37 @@
+#pragma once
+// A mesh on the GPU with a vertex array that also reads per-instance data
+// (model matrix, colour, texture offset/scale, params) from a shared buffer.
+#include <epoxy/gl.h>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/gl/mesh_data.hpp"
+
+namespace platform::render {
+
+// Per-instance record of the lit shader (locations 4..10).
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 uv;      // offset.xy, scale.zw
+    glm::vec4 params;  // emission, -, -, -
+};
+
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    void Upload(const MeshData& data);
+    // Draws `count` instances starting at byte `offset` of `instanceBuffer`.
+    void DrawInstanced(GLuint instanceBuffer, size_t offset, int count) const;
+    int indexCount() const { return indexCount_; }
+
+private:
+    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    int indexCount_ = 0;
+};
+
+}  // namespace platform::render

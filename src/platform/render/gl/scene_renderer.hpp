@@ -1,0 +1,129 @@
+#pragma once
+// SceneRenderer: draws what the loaded scenes hold, as the main camera sees it:
+// sky, lit meshes (instanced by mesh and texture), riders posed by their
+// animators, transparent meshes back to front, 3D text labels, particles,
+// then the UI on top. The game never calls GL; it only sets components.
+//
+// Needs a current OpenGL 3.3 core context for Init and every call after it.
+// Advance() steps what the renderer animates (particles, animator time) and
+// is called once per engine frame, also on frames that are not drawn (shot).
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl/glyph_atlas.hpp"
+#include "platform/render/gl/gpu_mesh.hpp"
+#include "platform/render/gl/particles.hpp"
+#include "platform/render/gl/quad_batch.hpp"
+#include "platform/render/gl/rider_figure.hpp"
+#include "platform/render/gl/texture_cache.hpp"
+
+namespace platform {
+class Engine;
+class Camera;
+class Object;
+class ParticleSystem;
+class TextMesh;
+}
+
+namespace platform::render {
+
+class UiRenderer;
+
+struct RenderStats {
+    int opaqueInstances = 0;
+    int transparentInstances = 0;
+    int drawCalls = 0;
+    int texts = 0;
+    int particles = 0;
+    bool hadCamera = false;
+};
+
+class SceneRenderer {
+public:
+    // `assetsDir`: folder that asset paths (textures, fonts) are relative to.
+    explicit SceneRenderer(std::string assetsDir);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Builds shaders, meshes and the glyph atlas of fonts/DejaVuSans.ttf.
+    // False with a message (a missing or corrupt font names its path).
+    bool Init(std::string& error);
+    // Loads every texture and sprite the loaded scenes use; one message per bad file.
+    bool Preload(Engine& engine, std::vector<std::string>& errors);
+    void Advance(Engine& engine, float dt);
+    // Draws into the bound framebuffer, `width` x `height` pixels.
+    void Render(Engine& engine, int width, int height);
+
+    TextureCache& textures() { return *textures_; }
+    const GlyphAtlas& font() const { return font_; }
+    GLuint fontTexture() const { return fontTexture_; }
+    QuadBatch& quads() { return quads_; }
+    UiRenderer& ui() { return *ui_; }
+    const ParticleSimulator& particles() const { return particles_; }
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct Batch {
+        MeshKind mesh;
+        GLuint texture;
+        std::vector<InstanceData> instances;
+        size_t offset = 0;  // bytes into the instance buffer this frame
+    };
+    struct Transparent {
+        MeshKind mesh;
+        GLuint texture;
+        InstanceData data;
+        float depth;
+    };
+    void Collect(Engine& engine);
+    void AddInstance(MeshKind mesh, GLuint texture, const InstanceData& d);
+    void AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key);
+    void DrawSky(const glm::mat4& invViewProj, const glm::vec3& sunDir);
+    void DrawParticles(const glm::mat4& viewProj, const glm::mat4& view);
+    void DrawTexts(const glm::mat4& viewProj);
+
+    std::string assetsDir_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<UiRenderer> ui_;
+    ShaderProgram lit_, sky_, particle_;
+    std::unordered_map<int, std::unique_ptr<GpuMesh>> meshes_;  // by MeshKind
+    StreamBuffer instanceBuffer_;
+    GLuint skyVao_ = 0, particleVao_ = 0, particleCorners_ = 0;
+    StreamBuffer particleBuffer_;
+    QuadBatch quads_;
+    GlyphAtlas font_;
+    GLuint fontTexture_ = 0;
+    GLuint noteTexture_ = 0;
+
+    ParticleSimulator particles_;
+    struct PoseState {
+        PoseWeights w;
+        bool seen;
+    };
+    std::unordered_map<uint64_t, PoseState> poses_;  // by rider renderer
+    std::vector<ParticleSystem*> systemScratch_;
+    std::vector<float> particleScratch_;
+    std::vector<RiderPart> parts_;
+
+    // Per-frame scratch, kept to avoid allocation.
+    std::vector<Batch> batches_;
+    std::vector<Transparent> transparent_;
+    std::vector<InstanceData> upload_;
+    std::vector<std::pair<const TextMesh*, glm::mat4>> texts_;
+    Camera* camera_ = nullptr;
+    struct LightInfo {
+        glm::vec3 dir{0.3f, -0.85f, 0.45f};
+        glm::vec3 color{1.f, 0.97f, 0.9f};
+        float ambient = 0.45f;
+    } light_;
+    RenderStats stats_;
+};
+
+// Key of an engine object for the renderer's per-object state.
+uint64_t ObjectKey(const Object& o);
+
+}  // namespace platform::render
