@@ -118,16 +118,14 @@ GameObject& Engine::Instantiate(const GameObject& original) {
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
-    GameObject& go = Instantiate(original);
-    if (parent) {
-        const glm::vec3 p = original.transform().localPosition();
-        const glm::quat r = original.transform().localRotation();
-        go.transform().SetParent(parent, false);
-        go.transform().SetLocalPosition(p);
-        go.transform().SetLocalRotation(r);
-        go.RefreshActiveInHierarchy();
-        SyncSubtree(go);
-    }
+    if (!parent) return Instantiate(original);
+    // The template's local placement under the parent, set before any Awake
+    // (which sees the parent, and does not run under an inactive one).
+    const Transform& t = original.transform();
+    GameObject& go = Instantiate(original, parent->TransformPoint(t.localPosition()),
+                                 parent->rotation() * t.localRotation(), parent);
+    go.transform().SetLocalPosition(t.localPosition());  // exact, without the round trip's rounding
+    go.transform().SetLocalRotation(t.localRotation());
     return go;
 }
 
@@ -226,7 +224,7 @@ void Engine::RemoveComponentNow(Component& c) {
     if (detail::Objects().Resolve(h) != &c) return;
     if (c.awoken_) c.OnDestroy();
     if (detail::Objects().Resolve(h) != &c) return;
-    for (EngineModule* m : moduleOrder_) m->OnComponentDestroyed(c);
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->OnComponentDestroyed(c);
     routines_->StopAll(c);
     invokes_->Cancel(c);
     if (c.behaviourIndex_ < behaviours_.size() && behaviours_[c.behaviourIndex_] == &c)
@@ -274,7 +272,7 @@ void Engine::RemoveObjectNow(GameObject& go) {
         GameObject* g = subtree[i];
         if (detail::Objects().Resolve(handles[i]) != g) continue;
         for (auto& c : g->components_) {
-            for (EngineModule* m : moduleOrder_) m->OnComponentDestroyed(*c);
+            for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->OnComponentDestroyed(*c);
             routines_->StopAll(*c);
             invokes_->Cancel(*c);
             if (!c->isTransform_) {
@@ -431,7 +429,8 @@ void Engine::Frame(float unscaledDt) {
     ++time_.frameCount;
 
     input_.BeginFrame();
-    for (EngineModule* m : moduleOrder_) m->BeginFrame();
+    // Index loops over the modules: a hook may create a module (GetModule), which appends.
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->BeginFrame();
     scenes_->Advance();
     RunStarts();
 
@@ -447,7 +446,7 @@ void Engine::Frame(float unscaledDt) {
             Component* c = behaviours_[i];
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
-        for (EngineModule* m : moduleOrder_) m->FixedStep(fixedDt);
+        for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->FixedStep(fixedDt);
         time_.inFixedStep = false;
     }
 
@@ -461,7 +460,7 @@ void Engine::Frame(float unscaledDt) {
     }
     invokes_->Advance(time_.deltaTime);
     routines_->Advance(time_.deltaTime, time_.frameCount);
-    for (EngineModule* m : moduleOrder_) m->AdvanceTweens(time_.deltaTime);
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AdvanceTweens(time_.deltaTime);
     {
         const size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {

@@ -1,0 +1,415 @@
+// Object model: lifecycle order, deferred destruction, weak references,
+// lookups and instantiation.
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/routine.hpp"
+#include "platform/engine/method_registry.hpp"
+#include "probe.hpp"
+
+using namespace platform;
+using probe::CountOf;
+using probe::IndexOf;
+using probe::Journal;
+using probe::Probe;
+
+namespace {
+
+class ObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override { probe::Clear(); }
+    Engine engine;
+};
+
+// ---- destroyed objects read as absent through every path
+
+struct DestroyWay {
+    const char* name;
+    // Destroys `victim` (child of `parent`); returns after the engine has run
+    // whatever frames the way needs.
+    std::function<void(Engine&, GameObject& parent, GameObject& victim)> run;
+    bool parentGoes;
+};
+
+class DestroyedObjectTest : public ObjectsTest, public ::testing::WithParamInterface<DestroyWay> {};
+
+TEST_P(DestroyedObjectTest, ReadsAsAbsentThroughEveryPath) {
+    GameObject& holder = engine.CreateGameObject("holder");
+    GameObject& parent = engine.CreateGameObject("parent");
+    GameObject& victim = engine.CreateGameObject("victim");
+    victim.tag = "Enemy";
+    victim.transform().SetParent(&parent.transform());
+    Probe& p = probe::AddProbe(victim, "victim");
+    Ref<GameObject> goRef(victim);
+    Ref<Probe> compRef(p);
+    Ref<Transform> transformRef(victim.transform());
+    engine.StepFrames(1);
+    ASSERT_TRUE(goRef && compRef && transformRef);
+    ASSERT_EQ(engine.Find("victim"), &victim);
+
+    GetParam().run(engine, parent, victim);
+
+    EXPECT_FALSE(goRef);
+    EXPECT_TRUE(goRef == nullptr);
+    EXPECT_EQ(goRef.Get(), nullptr);
+    EXPECT_FALSE(compRef);
+    EXPECT_FALSE(transformRef);
+    EXPECT_EQ(engine.Find("victim"), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_TRUE(engine.FindObjectsOfType<Probe>().empty());
+    EXPECT_TRUE(engine.FindGameObjectsWithTag("Enemy").empty());
+    EXPECT_EQ(engine.FindWithTag("Enemy"), nullptr);
+    EXPECT_EQ(CountOf("victim.OnDestroy"), 1);
+    EXPECT_LT(IndexOf("victim.OnDisable"), IndexOf("victim.OnDestroy"));
+    if (!GetParam().parentGoes) {
+        EXPECT_EQ(parent.GetComponentInChildren<Probe>(), nullptr);
+        EXPECT_EQ(parent.transform().childCount(), 0);
+        EXPECT_EQ(parent.transform().Find("victim"), nullptr);
+    }
+    for (GameObject* go : engine.AllGameObjects()) EXPECT_NE(go->name, "victim");
+    EXPECT_EQ(engine.Find("holder"), &holder);
+    const long updates = CountOf("victim.Update");
+    engine.StepFrames(2);  // and nothing of it runs again
+    EXPECT_EQ(CountOf("victim.Update"), updates);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DestroyedObjectTest,
+    ::testing::Values(
+        DestroyWay{"Destroy", [](Engine& e, GameObject&, GameObject& v) { e.Destroy(v); e.StepFrames(1); }, false},
+        DestroyWay{"DestroyByRef", [](Engine& e, GameObject&, GameObject& v) { e.Destroy(Ref<GameObject>(v)); e.StepFrames(1); }, false},
+        DestroyWay{"DestroyParent", [](Engine& e, GameObject& p, GameObject&) { e.Destroy(p); e.StepFrames(1); }, true},
+        DestroyWay{"DestroyImmediate", [](Engine& e, GameObject&, GameObject& v) { e.DestroyImmediate(&v); }, false},
+        DestroyWay{"DestroyWithDelay",
+                   [](Engine& e, GameObject&, GameObject& v) {
+                       Ref<GameObject> r(v);
+                       e.Destroy(v, 0.5f);
+                       e.StepFrames(20);  // 0.33 s: still there
+                       ASSERT_TRUE(r);
+                       e.StepFrames(12);  // 0.53 s
+                   },
+                   false},
+        DestroyWay{"SceneLoad",
+                   [](Engine& e, GameObject& p, GameObject&) {
+                       e.DontDestroyOnLoad(*e.Find("holder"));
+                       const int idx = e.scenes().AddScene("empty", [](SceneBuildContext&) { return BuildStatus::Done; });
+                       ASSERT_TRUE(e.scenes().LoadScene(idx));
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectsTest, DestroyedComponentLeavesItsObject) {
+    GameObject& go = engine.CreateGameObject("go");
+    Probe& p = probe::AddProbe(go, "p");
+    Ref<Probe> r(p);
+    engine.StepFrames(1);
+    engine.Destroy(&p);
+    EXPECT_TRUE(r);  // removed at the end of the frame, not at the call
+    engine.StepFrames(1);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(go.GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(engine.Find("go"), &go);
+    EXPECT_EQ(CountOf("p.OnDestroy"), 1);
+}
+
+// ---- Destroy takes effect after the frame's updates
+
+TEST_F(ObjectsTest, DestroyTakesEffectAfterTheFramesUpdates) {
+    GameObject& killerGo = engine.CreateGameObject("killer");
+    GameObject& victimGo = engine.CreateGameObject("victim");
+    Probe& killer = probe::AddProbe(killerGo, "killer");
+    probe::AddProbe(victimGo, "victim");
+    Ref<GameObject> victim(victimGo);
+    bool seenInLateUpdate = false;
+    engine.StepFrames(1);
+    killer.onUpdate = [&](Probe&) {
+        if (engine.time().frameCount == 2) engine.Destroy(*victim);
+    };
+    killer.onLateUpdate = [&](Probe&) {
+        if (engine.time().frameCount == 2) seenInLateUpdate = static_cast<bool>(victim);
+    };
+    probe::Clear();
+    engine.StepFrames(1);
+
+    EXPECT_TRUE(seenInLateUpdate);  // still there for the rest of the frame
+    EXPECT_FALSE(victim);
+    std::erase_if(Journal(), [](const std::string& s) { return s.ends_with(".FixedUpdate"); });
+    const std::vector<std::string> expected = {"killer.Update",     "victim.Update",     "killer.LateUpdate",
+                                               "victim.LateUpdate", "victim.OnDisable", "victim.OnDestroy"};
+    EXPECT_EQ(Journal(), expected);
+}
+
+TEST_F(ObjectsTest, OnDestroyRunsOnceAndCanTouchOtherObjects) {
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& b = engine.CreateGameObject("b");
+    Probe& pa = probe::AddProbe(a, "a");
+    probe::AddProbe(b, "b");
+    Ref<GameObject> rb(b);
+    pa.onDestroy = [&](Probe&) {
+        if (rb) engine.Destroy(*rb);      // a destroy from OnDestroy goes in the same frame
+        engine.CreateGameObject("heir");  // and a new object is fine
+    };
+    engine.StepFrames(1);
+    engine.Destroy(a);
+    engine.Destroy(a);  // a second Destroy in the same frame is harmless
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("a.OnDestroy"), 1);
+    EXPECT_EQ(CountOf("b.OnDestroy"), 1);
+    EXPECT_FALSE(rb);
+    EXPECT_NE(engine.Find("heir"), nullptr);
+}
+
+// ---- bad calls: destroying what is already gone
+
+TEST_F(ObjectsTest, DestroyOfAnAlreadyDestroyedObjectLogsAndDoesNothing) {
+    GameObject& go = engine.CreateGameObject("go");
+    probe::AddProbe(go, "go");
+    Ref<GameObject> r(go);
+    Ref<Probe> rp(*go.GetComponent<Probe>());
+    engine.StepFrames(1);
+    engine.Destroy(go);
+    engine.StepFrames(1);
+    ASSERT_FALSE(r);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"Destroy(Ref<GameObject>)", [&] { engine.Destroy(r); }},
+        {"Destroy(Ref<Probe>)", [&] { engine.Destroy(rp); }},
+        {"Destroy(Ref, delay)", [&] { engine.Destroy(r, 1.f); }},
+        {"Destroy(nullptr)", [&] { engine.Destroy(static_cast<Object*>(nullptr)); }},
+        {"DestroyImmediate(nullptr)", [&] { engine.DestroyImmediate(nullptr); }},
+    };
+    for (const auto& [what, call] : calls) {
+        log::StartCapture();
+        call();
+        engine.StepFrames(1);
+        const auto lines = log::StopCapture();
+        ASSERT_EQ(lines.size(), 1u) << what;
+        EXPECT_NE(lines[0].find("warning: engine: Destroy of an object that is already destroyed"), std::string::npos)
+            << what << ": " << lines[0];
+    }
+    EXPECT_EQ(CountOf("go.OnDestroy"), 1);
+}
+
+TEST_F(ObjectsTest, DestroyingATransformIsRefused) {
+    GameObject& go = engine.CreateGameObject("go");
+    log::StartCapture();
+    engine.Destroy(&go.transform());
+    engine.StepFrames(1);
+    const auto lines = log::StopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("destroy its GameObject instead"), std::string::npos);
+    EXPECT_EQ(engine.Find("go"), &go);
+}
+
+// ---- Start before the first update, also for objects made mid-frame
+
+struct SpawnStage {
+    const char* name;
+    void (*arm)(Probe& spawner, std::function<void()> spawn);
+};
+
+class StartOrderTest : public ObjectsTest, public ::testing::WithParamInterface<SpawnStage> {};
+
+TEST_P(StartOrderTest, StartRunsBeforeTheFirstUpdateOfAnObjectMadeMidFrame) {
+    GameObject& tmpl = engine.CreateTemplate("thing");
+    probe::AddProbe(tmpl, "spawned");
+    GameObject& spawnerGo = engine.CreateGameObject("spawner");
+    Probe& spawner = probe::AddProbe(spawnerGo, "spawner");
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("spawned.Awake"), 0);  // templates never run
+
+    bool done = false;
+    GetParam().arm(spawner, [&] {
+        if (done) return;
+        done = true;
+        probe::Note("spawn");
+        engine.Instantiate(tmpl);
+        probe::Note("spawned-returned");
+    });
+    probe::Clear();
+    engine.StepFrames(3);
+    ASSERT_TRUE(done);
+
+    // Awake and OnEnable at once, inside the spawning call.
+    const long spawn = IndexOf("spawn");
+    EXPECT_EQ(IndexOf("spawned.Awake"), spawn + 1);
+    EXPECT_EQ(IndexOf("spawned.OnEnable"), spawn + 2);
+    EXPECT_EQ(IndexOf("spawned-returned"), spawn + 3);
+    // Then Start, before any other per-frame hook of the new object.
+    const long start = IndexOf("spawned.Start");
+    ASSERT_GT(start, spawn);
+    for (const char* hook : {"spawned.FixedUpdate", "spawned.Update", "spawned.LateUpdate"}) {
+        const long first = IndexOf(hook);
+        ASSERT_GE(first, 0) << hook;
+        EXPECT_GT(first, start) << hook;
+    }
+    EXPECT_EQ(CountOf("spawned.Start"), 1);
+}
+
+struct Spawning : Component {
+    PLATFORM_COMPONENT(Spawning)
+    std::function<void()> action;
+    void Act() { if (action) action(); }
+};
+PLATFORM_METHOD(Spawning, Act);
+
+Routine SpawnAfterAFrame(std::function<void()> spawn) {
+    co_await NextFrame();
+    spawn();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StartOrderTest,
+    ::testing::Values(
+        SpawnStage{"Update", [](Probe& s, std::function<void()> f) { s.onUpdate = [f](Probe&) { f(); }; }},
+        SpawnStage{"FixedUpdate", [](Probe& s, std::function<void()> f) { s.onFixedUpdate = [f](Probe&) { f(); }; }},
+        SpawnStage{"LateUpdate", [](Probe& s, std::function<void()> f) { s.onLateUpdate = [f](Probe&) { f(); }; }},
+        SpawnStage{"Routine", [](Probe& s, std::function<void()> f) { s.StartCoroutine(SpawnAfterAFrame(f)); }},
+        SpawnStage{"Invoke",
+                   [](Probe& s, std::function<void()> f) {
+                       auto* sp = s.gameObject().AddComponent<Spawning>();
+                       sp->action = f;
+                       sp->Invoke("Act", 0.f);
+                   }},
+        SpawnStage{"StartOfAnother",
+                   [](Probe& s, std::function<void()> f) {
+                       GameObject& other = s.engine().CreateGameObject("late");
+                       probe::AddProbe(other, "late").onStart = [f](Probe&) { f(); };
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectsTest, LifecycleOfASceneObject) {
+    GameObject& go = engine.CreateGameObject("go");
+    probe::AddProbe(go, "p");
+    engine.StepFrames(1);
+    go.SetActive(false);
+    engine.StepFrames(1);
+    go.SetActive(true);
+    engine.StepFrames(1);
+    // 1/60 s frames against 0.02 s steps: none in frame 1, one in frames 2 and 3.
+    const std::vector<std::string> expected = {"p.Awake",     "p.OnEnable",  "p.Start",  "p.Update",
+                                               "p.LateUpdate", "p.OnDisable", "p.OnEnable", "p.FixedUpdate",
+                                               "p.Update",    "p.LateUpdate"};
+    EXPECT_EQ(Journal(), expected);
+}
+
+TEST_F(ObjectsTest, InactiveObjectsAreNotFoundAndNotUpdated) {
+    GameObject& go = engine.CreateGameObject("go");
+    go.tag = "T";
+    probe::AddProbe(go, "p");
+    go.SetActive(false);
+    engine.StepFrames(3);
+    EXPECT_EQ(engine.Find("go"), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_TRUE(engine.FindGameObjectsWithTag("T").empty());
+    EXPECT_EQ(CountOf("p.Update"), 0);
+    EXPECT_EQ(CountOf("p.Start"), 0);  // starts only when first enabled
+    go.SetActive(true);
+    engine.StepFrames(1);
+    EXPECT_EQ(engine.FindObjectOfType<Probe>(), go.GetComponent<Probe>());
+    EXPECT_EQ(CountOf("p.Start"), 1);
+}
+
+TEST_F(ObjectsTest, LookupsByTagInCreationOrder) {
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& b = engine.CreateGameObject("b");
+    GameObject& c = engine.CreateGameObject("c");
+    a.tag = c.tag = "Cash";
+    b.tag = "Atm";
+    engine.CreateTemplate("t").tag = "Cash";  // templates are never found
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&a, &c}));
+    EXPECT_EQ(engine.FindWithTag("Atm"), &b);
+    EXPECT_TRUE(engine.FindGameObjectsWithTag("cash").empty());  // exact, case-sensitive
+}
+
+// ---- Instantiate
+
+struct Pointing : Component {
+    PLATFORM_COMPONENT(Pointing)
+    Ref<Transform> inside, outside;
+    void OnCloned(const CloneMap& map) override {
+        map.Remap(inside);
+        map.Remap(outside);
+    }
+};
+
+TEST_F(ObjectsTest, InstantiateCopiesTheHierarchyAndRemapsReferencesInsideIt) {
+    GameObject& outsider = engine.CreateGameObject("outsider");
+    GameObject& tmpl = engine.CreateTemplate("Bill");
+    tmpl.tag = "Cash";
+    GameObject& child = engine.CreateTemplate("Mesh");
+    child.transform().SetParent(&tmpl.transform());
+    child.transform().SetLocalPosition({0, 1, 0});
+    child.SetActive(false);
+    auto* pt = tmpl.AddComponent<Pointing>();
+    pt->inside = Ref<Transform>(child.transform());
+    pt->outside = Ref<Transform>(outsider.transform());
+
+    GameObject& parent = engine.CreateGameObject("parent");
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetEulerAngles({0, 90, 0});
+    const glm::quat rot = QuatFromEuler({0, 45, 0});
+    GameObject& copy = engine.Instantiate(tmpl, glm::vec3(1, 2, 3), rot, &parent.transform());
+
+    EXPECT_EQ(copy.name, "Bill (Clone)");
+    EXPECT_EQ(copy.tag, "Cash");
+    EXPECT_FALSE(copy.isTemplate());
+    EXPECT_EQ(copy.transform().parent(), &parent.transform());
+    const glm::vec3 p = copy.transform().position();
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    EXPECT_NEAR(p.z, 3, 1e-5);
+    EXPECT_NEAR(std::abs(glm::dot(copy.transform().rotation(), rot)), 1.f, 1e-5);
+    ASSERT_EQ(copy.transform().childCount(), 1);
+    Transform* copiedChild = copy.transform().GetChild(0);
+    EXPECT_EQ(copiedChild->gameObject().name, "Mesh");  // only the root gets " (Clone)"
+    EXPECT_FALSE(copiedChild->gameObject().activeSelf());
+    auto* cp = copy.GetComponent<Pointing>();
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->inside.Get(), copiedChild);
+    EXPECT_EQ(cp->outside.Get(), &outsider.transform());
+    EXPECT_EQ(pt->inside.Get(), &child.transform());  // the template is untouched
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), std::vector<GameObject*>{&copy});
+}
+
+}  // namespace
+
+namespace {
+
+struct ParentReader : Component {
+    PLATFORM_COMPONENT(ParentReader)
+    Transform* parentAtAwake = nullptr;
+    glm::vec3 positionAtAwake{0};
+    int awakes = 0;
+    void Awake() override {
+        ++awakes;
+        parentAtAwake = transform().parent();
+        positionAtAwake = transform().position();
+    }
+};
+
+TEST_F(ObjectsTest, InstantiateUnderAParentWakesTheCopyAlreadyInPlace) {
+    GameObject& tmpl = engine.CreateTemplate("t");
+    tmpl.transform().SetLocalPosition({0, 0, 2});
+    tmpl.AddComponent<ParentReader>();
+    GameObject& parent = engine.CreateGameObject("parent");
+    parent.transform().SetPosition({5, 0, 0});
+
+    GameObject& copy = engine.Instantiate(tmpl, &parent.transform());
+    auto* r = copy.GetComponent<ParentReader>();
+    EXPECT_EQ(r->awakes, 1);
+    EXPECT_EQ(r->parentAtAwake, &parent.transform());
+    EXPECT_NEAR(r->positionAtAwake.x, 5.f, 1e-5f);
+    EXPECT_NEAR(r->positionAtAwake.z, 2.f, 1e-5f);
+    EXPECT_NEAR(copy.transform().localPosition().z, 2.f, 1e-5f);  // the template's local placement, under the parent
+
+    parent.SetActive(false);
+    GameObject& hidden = engine.Instantiate(tmpl, &parent.transform());
+    EXPECT_EQ(hidden.GetComponent<ParentReader>()->awakes, 0);  // under an inactive parent: asleep until shown
+    EXPECT_FALSE(hidden.activeInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(hidden.GetComponent<ParentReader>()->awakes, 1);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Time: scaled and unscaled deltas, fixed steps, timed routines and delayed
+// calls, and what time scale 0 stops.
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/invoke.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/method_registry.hpp"
+#include "platform/engine/routine.hpp"
+#include "probe.hpp"
+
+using namespace platform;
+
+namespace {
+
+struct Counter : Component {
+    PLATFORM_COMPONENT(Counter)
+    int fixedSteps = 0, calls = 0, otherCalls = 0;
+    void FixedUpdate() override { ++fixedSteps; }
+    void Tick() { ++calls; }
+    void Other() { ++otherCalls; }
+};
+PLATFORM_METHOD(Counter, Tick);
+PLATFORM_METHOD(Counter, Other);
+
+Routine Waiter(int& stage, float seconds) {
+    stage = 1;
+    co_await WaitForSeconds(seconds);
+    stage = 2;
+    co_await WaitForSeconds(seconds);
+    stage = 3;
+}
+
+Routine FrameCounter(int& frames) {
+    for (;;) {
+        co_await NextFrame();
+        ++frames;
+    }
+}
+
+class TimeTest : public ::testing::Test {
+protected:
+    TimeTest() : go(engine.CreateGameObject("timed")), counter(*go.AddComponent<Counter>()) {}
+    Engine engine;
+    GameObject& go;
+    Counter& counter;
+};
+
+TEST_F(TimeTest, DeltasFollowTheTimeScale) {
+    engine.time().SetTimeScale(0.5f);
+    engine.Frame(0.1f);
+    EXPECT_FLOAT_EQ(engine.time().deltaTime, 0.05f);
+    EXPECT_FLOAT_EQ(engine.time().unscaledDeltaTime, 0.1f);
+    EXPECT_FLOAT_EQ(engine.time().time, 0.05f);
+    EXPECT_FLOAT_EQ(engine.time().unscaledTime, 0.1f);
+    for (float bad : {-1.f, NAN, -INFINITY}) {
+        engine.time().SetTimeScale(bad);
+        EXPECT_EQ(engine.time().timeScale, 0.f) << bad;
+    }
+    for (float bad : {-0.5f, NAN, INFINITY}) {
+        engine.Frame(bad);
+        EXPECT_EQ(engine.time().unscaledDeltaTime, 0.f) << bad;
+    }
+}
+
+TEST_F(TimeTest, FixedStepsOfTwentyMillisecondsOnScaledTime) {
+    const std::pair<float, int> cases[] = {{1.f, 50}, {0.5f, 25}, {2.f, 100}, {0.f, 0}};
+    for (auto [scale, steps] : cases) {
+        counter.fixedSteps = 0;
+        engine.time().SetTimeScale(scale);
+        engine.StepFrames(60);  // one second of frames
+        EXPECT_NEAR(counter.fixedSteps, steps, 1) << "time scale " << scale;
+    }
+    EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f);
+}
+
+TEST_F(TimeTest, WaitForSecondsRunsOnScaledTime) {
+    int stage = 0;
+    counter.StartCoroutine(Waiter(stage, 0.5f));
+    EXPECT_EQ(stage, 1);  // ran at once up to its first wait
+    engine.StepFrames(28);  // 0.47 s
+    EXPECT_EQ(stage, 1);
+    engine.StepFrames(4);  // 0.53 s
+    EXPECT_EQ(stage, 2);
+    engine.time().SetTimeScale(2.f);
+    engine.StepFrames(16);  // 0.27 s of frames, 0.53 s scaled
+    EXPECT_EQ(stage, 3);
+}
+
+TEST_F(TimeTest, NextFrameResumesOncePerFrame) {
+    int frames = 0;
+    counter.StartCoroutine(FrameCounter(frames));
+    engine.StepFrames(5);
+    EXPECT_EQ(frames, 5);
+    engine.time().SetTimeScale(0.f);  // frames still come at time scale 0
+    engine.StepFrames(3);
+    EXPECT_EQ(frames, 8);
+}
+
+TEST_F(TimeTest, RoutinesStopWithTheirObject) {
+    int frames = 0;
+    counter.StartCoroutine(FrameCounter(frames));
+    engine.StepFrames(2);
+    go.SetActive(false);  // deactivation stops it, as engines do
+    engine.StepFrames(2);
+    EXPECT_EQ(frames, 2);
+    go.SetActive(true);
+    engine.StepFrames(2);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(engine.routines().running(), 0u);
+
+    GameObject& other = engine.CreateGameObject("other");
+    int otherFrames = 0;
+    other.AddComponent<Counter>()->StartCoroutine(FrameCounter(otherFrames));
+    engine.StepFrames(1);
+    engine.Destroy(other);
+    engine.StepFrames(3);
+    EXPECT_EQ(otherFrames, 2);  // the frame of the Destroy still resumes it; nothing after
+    EXPECT_EQ(engine.routines().running(), 0u);
+}
+
+TEST_F(TimeTest, DelayedCallsByName) {
+    counter.Invoke("Tick", 0.5f);
+    counter.Invoke("Other", 0.1f, 0.2f);  // repeats every 0.2 s
+    EXPECT_TRUE(counter.IsInvoking("Tick"));
+    engine.StepFrames(28);
+    EXPECT_EQ(counter.calls, 0);
+    engine.StepFrames(4);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_FALSE(counter.IsInvoking("Tick"));
+    EXPECT_EQ(counter.otherCalls, 3);  // 0.1, 0.3, 0.5
+    counter.CancelInvoke("Other");
+    engine.StepFrames(60);
+    EXPECT_EQ(counter.otherCalls, 3);
+
+    counter.Invoke("Tick", 0.2f);
+    counter.Invoke("Other", 0.2f);
+    counter.CancelInvoke();
+    engine.StepFrames(60);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter.otherCalls, 3);
+}
+
+TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsRefusedWithAMessage) {
+    log::StartCapture();
+    counter.Invoke("NoSuchMethod", 0.1f);
+    const auto lines = log::StopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Counter has no method 'NoSuchMethod'"), std::string::npos) << lines[0];
+    EXPECT_FALSE(counter.IsInvoking("NoSuchMethod"));
+    engine.StepFrames(10);
+}
+
+TEST_F(TimeTest, TimeScaleZeroStopsWaitsDelaysAndFixedStepsUntilItIsRaised) {
+    int stage = 0;
+    counter.StartCoroutine(Waiter(stage, 0.3f));
+    counter.Invoke("Tick", 0.3f);
+    GameObject& doomed = engine.CreateGameObject("doomed");
+    Ref<GameObject> doomedRef(doomed);
+    engine.Destroy(doomed, 0.3f);
+    engine.StepFrames(6);  // 0.1 s
+    const int stepsBefore = counter.fixedSteps;
+    ASSERT_GT(stepsBefore, 0);
+
+    engine.time().SetTimeScale(0.f);
+    engine.StepFrames(600);  // ten real seconds
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_TRUE(doomedRef);
+    EXPECT_EQ(counter.fixedSteps, stepsBefore);
+    EXPECT_EQ(engine.time().deltaTime, 0.f);
+    EXPECT_GT(engine.time().unscaledDeltaTime, 0.f);
+    EXPECT_NEAR(engine.time().time, 0.1f, 1e-4f);
+
+    engine.time().SetTimeScale(1.f);  // the remaining 0.2 s run on
+    engine.StepFrames(11);            // 0.283 s
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_TRUE(doomedRef);
+    engine.StepFrames(2);  // 0.317 s
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_FALSE(doomedRef);
+}
+
+}  // namespace
