@@ -12,6 +12,16 @@ namespace platform::render {
 bool NoDisplayAvailable(std::string& why) {
     const char* forced = std::getenv("SDL_VIDEODRIVER");
     if (forced && *forced) return false;
+#if defined(__linux__)
+    // Without a display server's address there is nothing to show a window
+    // on; asking SDL anyway would have it probe (and print about) Wayland.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return true;
+    }
+#endif
     // SDL quietly falls back to its offscreen driver when no display server
     // answers; ask it which driver it would pick.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -20,8 +20,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+    // Frees the GL objects (needs the context; the destructor calls it too).
     void Release();
+
+private:
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;
     int width_ = 0, height_ = 0, samples_ = 0;
