@@ -9,6 +9,12 @@
 #include "platform/render/data/particle_system.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
 
 namespace platform::render {
 
@@ -48,7 +54,90 @@ void Label(Engine& e, const char* name, const std::string& text, glm::vec3 pos, 
     t->color = color;
 }
 
+GameObject& UiElement(Engine& e, const char* name, Transform& parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+    GameObject& go = e.CreateGameObject(name);
+    go.transform().SetParent(&parent, false);
+    auto* rt = go.AddComponent<ui::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return go;
+}
+
+ui::Text& UiText(GameObject& go, const char* text, float size, glm::vec4 color = glm::vec4(1.f)) {
+    auto* t = go.AddComponent<ui::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    return *t;
+}
+
+void BuildUi(Engine& e, ShowcaseRider& rider) {
+    GameObject& canvasGo = e.CreateGameObject("Canvas");
+    canvasGo.AddComponent<ui::Canvas>();
+    Transform& root = canvasGo.transform();
+    auto* hud = canvasGo.AddComponent<ShowcaseHud>();
+    hud->rider = &rider;
+
+    GameObject& level = UiElement(e, "LevelText", root, {0.5f, 1.f}, {0.f, -120.f}, {800.f, 100.f});
+    UiText(level, "LEVEL 1", 72.f);
+    GameObject& bar = UiElement(e, "Progress", root, {0.5f, 1.f}, {0.f, -200.f}, {640.f, 30.f});
+    auto* slider = bar.AddComponent<ui::Slider>();
+    slider->backgroundColor = {0.f, 0.f, 0.f, 0.3f};
+    slider->fillColor = {1.f, 0.82f, 0.2f, 1.f};
+    hud->progress = slider;
+
+    // The whole screen is the first tap's button; the hint sits in the lower third.
+    GameObject& tap = UiElement(e, "TapToPlay", root, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 0.f});
+    tap.GetComponent<ui::RectTransform>()->Stretch();
+    auto* tapButton = tap.AddComponent<ui::Button>();
+    tapButton->pressedColor = glm::vec4(1.f);
+    auto* shade = tap.AddComponent<ui::Image>();
+    shade->color = {0.f, 0.f, 0.f, 0.12f};
+    Ref<ShowcaseRider> riderRef(&rider);
+    Ref<GameObject> tapRef(&tap);
+    tapButton->onClick.AddListener([riderRef, tapRef] {
+        if (ShowcaseRider* r = riderRef.Get()) r->started = true;
+        if (GameObject* t = tapRef.Get()) t->SetActive(false);
+    });
+    hud->tapToPlay = &tap;
+    GameObject& pill = UiElement(e, "HintBack", tap.transform(), {0.5f, 0.3f}, {0.f, 0.f}, {760.f, 210.f});
+    auto* pillImage = pill.AddComponent<ui::Image>();
+    pillImage->sprite = "@round";
+    pillImage->color = {0.f, 0.f, 0.f, 0.45f};
+    pillImage->raycastTarget = false;
+    hud->hint = &pill;
+    GameObject& hint = UiElement(e, "Hint", pill.transform(), {0.5f, 0.5f}, {0.f, 26.f}, {760.f, 110.f});
+    UiText(hint, "TAP TO PLAY", 84.f);
+    GameObject& sub = UiElement(e, "HintSub", pill.transform(), {0.5f, 0.5f}, {0.f, -52.f}, {760.f, 70.f});
+    UiText(sub, "drag to steer", 46.f, {1.f, 0.92f, 0.6f, 1.f});
+
+    // A round button with a label, for the pressed look.
+    GameObject& boost = UiElement(e, "BoostButton", root, {1.f, 0.f}, {-150.f, 170.f}, {200.f, 200.f});
+    auto* boostImage = boost.AddComponent<ui::Image>();
+    boostImage->sprite = "@circle";
+    boostImage->color = {0.2f, 0.7f, 0.35f, 1.f};
+    auto* boostButton = boost.AddComponent<ui::Button>();
+    boostButton->onClick.AddListener([riderRef] {
+        if (ShowcaseRider* r = riderRef.Get()) r->speed = r->speed > 7.f ? 6.f : 9.f;
+    });
+    GameObject& boostText = UiElement(e, "BoostLabel", boost.transform(), {0.5f, 0.5f}, {0.f, 0.f}, {200.f, 200.f});
+    UiText(boostText, "x2", 80.f);
+}
+
 }  // namespace
+
+void ShowcaseHud::Update() {
+    ShowcaseRider* r = rider.Get();
+    if (!r) return;
+    if (ui::Slider* s = progress.Get()) s->SetValue(r->transform().position().z / (kTrackLength - 4.f));
+    if (GameObject* h = hint.Get()) {
+        const float pulse = 1.f + 0.04f * std::sin(engine().time().unscaledTime * 5.f);
+        h->transform().SetLocalScale({pulse, pulse, 1.f});
+    }
+    if (r->started)
+        if (GameObject* t = tapToPlay.Get(); t && t->activeSelf()) t->SetActive(false);
+}
 
 ShowcaseMaterials NoteMaterials() {
     return {Mat({0.36f, 0.74f, 0.34f, 1.f}), Mat({1.f, 0.8f, 0.25f, 1.f}, {}, 0.08f), Mat({0.45f, 0.82f, 1.f, 1.f}, {}, 0.12f)};
@@ -227,6 +316,7 @@ ShowcaseRider& BuildShowcaseScene(Engine& e, const ShowcaseOptions& o) {
     }
 
     // The camera sits behind and above the rider, as a runner camera does.
+    if (o.withUi) BuildUi(e, *runner);
     auto* follow = cam.AddComponent<ShowcaseFollow>();
     follow->target = &rider.transform();
     follow->LateUpdate();

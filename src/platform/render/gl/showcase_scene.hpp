@@ -22,6 +22,10 @@ class Animator;
 class ParticleSystem;
 }
 
+namespace platform::ui {
+class Slider;
+}
+
 namespace platform::render {
 
 struct ShowcaseOptions {
@@ -67,6 +71,17 @@ class ShowcaseFollow : public Component {
     glm::vec3 offset{0.f, 7.5f, -8.5f};
     glm::vec3 lookAhead{0.f, 0.5f, 7.f};
     void LateUpdate() override;
+};
+
+// The showcase's screen: "tap to play" until the first tap, then the level
+// progress bar follows the rider.
+class ShowcaseHud : public Component {
+    PLATFORM_COMPONENT(ShowcaseHud)
+    Ref<ShowcaseRider> rider;
+    Ref<GameObject> tapToPlay;
+    Ref<GameObject> hint;
+    Ref<ui::Slider> progress;
+    void Update() override;
 };
 
 struct ShowcaseMaterials {
