@@ -1,0 +1,234 @@
+// CameraFollow: smooth and rigid follow, the play-view legs with their
+// look-at, the factory view, the instant views and the kill-before-start rule.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "camera/camera_follow.hpp"
+#include "core/ex_time_manager.hpp"
+#include "core/singleton.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/render/data/camera.hpp"
+#include "platform/tween/tween.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/player_runner_controller.hpp"
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr float kStep = 0.02f;  // one frame of exactly one physics step
+
+void ExpectVecNear(glm::vec3 a, glm::vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// Angles compared as rotations, so 360 and 0 are the same.
+void ExpectSameRotation(glm::vec3 eulerA, glm::vec3 eulerB) {
+    const float d = std::abs(glm::dot(platform::QuatFromEuler(eulerA), platform::QuatFromEuler(eulerB)));
+    EXPECT_NEAR(d, 1.f, 1e-5f) << "angles differ";
+}
+
+class CameraFollowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSingletonsForTests();
+        engine.CreateGameObject("time").AddComponent<EX_TimeManager>();
+        gm = engine.CreateGameObject("gm").AddComponent<EX_GameManager>();
+        platform::GameObject& riderGo = engine.CreateGameObject("rider");
+        riderGo.SetActive(false);
+        rider = riderGo.AddComponent<PlayerRunnerController>();
+        riderGo.transform().SetPosition({0, 0, 0});
+        riderGo.SetActive(true);
+        gm->playerRunnerController = rider;
+
+        platform::GameObject& rigGo = engine.CreateGameObject("rig");
+        rig = rigGo.AddComponent<CameraFollow>();
+        platform::GameObject& camGo = engine.CreateGameObject("Main Camera");
+        camGo.tag = "MainCamera";
+        camGo.AddComponent<platform::Camera>();
+        camGo.transform().SetParent(&rigGo.transform());
+        camGo.transform().SetLocalPosition({6, 4, 8});
+        camGo.transform().LookAt(glm::vec3(0.f));
+        platform::GameObject& play = engine.CreateGameObject("playPos");
+        play.transform().SetParent(&rigGo.transform());
+        play.transform().SetLocalPosition({0, 9, -8});
+        play.transform().SetLocalEulerAngles({35, 0, 0});
+        platform::GameObject& fac = engine.CreateGameObject("facPos");
+        fac.transform().SetParent(&rigGo.transform());
+        fac.transform().SetLocalPosition({-9, 6, 2});
+        fac.transform().SetLocalEulerAngles({25, 80, 0});
+        rig->cam = &camGo.transform();
+        rig->playPos = &play.transform();
+        rig->facPos = &fac.transform();
+
+        platform::GameObject& targetGo = engine.CreateGameObject("target");
+        target = &targetGo.transform();
+        rig->target = target;
+        engine.Frame(0.f);  // Start passes
+    }
+    void TearDown() override { ResetSingletonsForTests(); }
+
+    platform::Transform& cam() { return *rig->cam; }
+
+    platform::Engine engine;
+    EX_GameManager* gm = nullptr;
+    PlayerRunnerController* rider = nullptr;
+    CameraFollow* rig = nullptr;
+    platform::Transform* target = nullptr;
+};
+
+TEST_F(CameraFollowTest, TheRigIsFoundThroughTheMainCamera) { EXPECT_EQ(CameraFollow::OfMainCamera(), rig); }
+
+struct SmoothCase {
+    float smoothedSpeed;
+    float xAfterOneStep;  // rig from 0 towards a target at x = 10
+};
+class CameraSmoothFollow : public CameraFollowTest, public ::testing::WithParamInterface<SmoothCase> {};
+
+TEST_P(CameraSmoothFollow, CoversTheClampedFractionPerPhysicsStep) {
+    rig->follow = true;
+    rig->smoothedSpeed = GetParam().smoothedSpeed;
+    target->SetPosition({10, 0, 0});
+    engine.Frame(kStep);
+    EXPECT_NEAR(rig->transform().position().x, GetParam().xAfterOneStep, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, CameraSmoothFollow,
+                         ::testing::Values(SmoothCase{0.125f, 1.25f}, SmoothCase{0.5f, 5.f}, SmoothCase{1.f, 10.f},
+                                           SmoothCase{3.f, 10.f},  // above 1: on the target in one step
+                                           SmoothCase{-0.5f, 0.f},  // negative: stands still
+                                           SmoothCase{0.f, 0.f}));
+
+TEST_F(CameraFollowTest, SmoothFollowRunsPerPhysicsStepNotPerFrame) {
+    rig->follow = true;
+    target->SetPosition({0, 0, 8});
+    // 0.06 s: three physics steps in one frame, each 1/8 of the remaining way.
+    engine.Frame(0.06f);
+    const float expected = 8.f * (1.f - 0.875f * 0.875f * 0.875f);
+    EXPECT_NEAR(rig->transform().position().z, expected, 1e-4f);
+}
+
+TEST_F(CameraFollowTest, BeforeTheFirstTapTheRigStandsStill) {
+    target->SetPosition({3, 0, 40});
+    engine.StepFrames(120);
+    EXPECT_EQ(rig->transform().position(), glm::vec3(0.f));
+}
+
+TEST_F(CameraFollowTest, FirstTapStartsFollowAndThePlayViewInTheSameFrame) {
+    gm->FirstTap();
+    EXPECT_TRUE(rig->follow);
+    EXPECT_EQ(gm->state, EX_GameManager::STATE::Play);
+    engine.Frame(kFrame);
+    EXPECT_LT(cam().localPosition().x, 6.f);  // leg 1 under way
+}
+
+TEST_F(CameraFollowTest, RigidFollowSitsOnTheTargetAfterEveryUpdate) {
+    rig->follow = true;
+    gm->finishLine = true;
+    rig->smoothedSpeed = 0.f;  // has no effect once the finish line is set
+    target->SetPosition({0, 1, 50});
+    // A tween moving the target during the frame: the rig lands where it ends up.
+    platform::tween::MoveY(*target, 11.f, 0.5f).SetEase(platform::tween::Ease::Linear);
+    for (int i = 0; i < 20; ++i) {
+        engine.Frame(kFrame);
+        EXPECT_EQ(rig->transform().position(), target->position());
+    }
+    EXPECT_GT(target->position().y, 1.f);
+}
+
+TEST_F(CameraFollowTest, RigidFollowNeedsFollow) {
+    gm->finishLine = true;
+    target->SetPosition({0, 1, 50});
+    engine.StepFrames(10);
+    EXPECT_EQ(rig->transform().position(), glm::vec3(0.f));
+}
+
+TEST_F(CameraFollowTest, PlayCamRunsItsThreeLegs) {
+    rider->transform().SetPosition({0, 1, 3});
+    const glm::vec3 start = cam().localPosition();
+    rig->PlayCam();
+    std::vector<glm::vec3> path;
+    float minX = 1e9f;
+    for (int i = 0; i < 90; ++i) {
+        engine.Frame(kFrame);
+        path.push_back(cam().localPosition());
+        minX = std::min(minX, cam().localPosition().x);
+        if (i < 20) {
+            // Leg 1: at the camera's own height and depth, the look-at on the rider.
+            EXPECT_FLOAT_EQ(path.back().y, start.y);
+            EXPECT_FLOAT_EQ(path.back().z, start.z);
+            const glm::vec3 toRider = glm::normalize(rider->transform().position() - cam().position());
+            EXPECT_GT(glm::dot(cam().forward(), toRider), 0.9999f) << "frame " << i;
+        }
+    }
+    // Leg 1 ends 7 units aside of the play position's x; legs 2 and 3 end on the view.
+    EXPECT_NEAR(minX, -7.f, 1e-4f);
+    ExpectVecNear(cam().localPosition(), {0, 9, -8});
+    ExpectSameRotation(cam().localEulerAngles(), {35, 0, 0});
+}
+
+TEST_F(CameraFollowTest, FactoryCamMovesAndTurnsInOneSecond) {
+    rig->FactoryCam();
+    engine.StepFrames(62);
+    ExpectVecNear(cam().localPosition(), {-9, 6, 2});
+    ExpectSameRotation(cam().localEulerAngles(), {25, 80, 0});
+}
+
+TEST_F(CameraFollowTest, InstantViewsJumpAndStopARunningTransition) {
+    rig->PlayCam();
+    engine.StepFrames(10);
+    rig->FactoryCamInstant();
+    ExpectVecNear(cam().localPosition(), {-9, 6, 2});
+    const glm::vec3 angles = cam().localEulerAngles();
+    // No leg goes on and the look-at is gone: the pose stays put.
+    engine.StepFrames(120);
+    ExpectVecNear(cam().localPosition(), {-9, 6, 2});
+    ExpectSameRotation(cam().localEulerAngles(), angles);
+    ExpectSameRotation(angles, {25, 80, 0});
+
+    rig->PlayCamInstant();
+    ExpectVecNear(cam().localPosition(), {0, 9, -8});
+    ExpectSameRotation(cam().localEulerAngles(), {35, 0, 0});
+}
+
+TEST_F(CameraFollowTest, FactoryCamDuringPlayCamWins) {
+    rig->PlayCam();
+    engine.StepFrames(30);  // inside leg 2
+    rig->FactoryCam();
+    engine.StepFrames(120);
+    ExpectVecNear(cam().localPosition(), {-9, 6, 2});
+    ExpectSameRotation(cam().localEulerAngles(), {25, 80, 0});
+}
+
+TEST_F(CameraFollowTest, PlayCamTwiceRestartsFromTheCurrentPose) {
+    rig->PlayCam();
+    engine.StepFrames(32);  // leg 2 has changed y and z
+    const glm::vec3 now = cam().localPosition();
+    ASSERT_NE(now.y, 4.f);
+    rig->PlayCam();
+    float minX = 1e9f;
+    float yAtMin = 0.f, zAtMin = 0.f;
+    for (int i = 0; i < 30; ++i) {
+        engine.Frame(kFrame);
+        if (cam().localPosition().x < minX) {
+            minX = cam().localPosition().x;
+            yAtMin = cam().localPosition().y;
+            zAtMin = cam().localPosition().z;
+        }
+    }
+    EXPECT_NEAR(minX, -7.f, 1e-4f);
+    EXPECT_FLOAT_EQ(yAtMin, now.y);
+    EXPECT_FLOAT_EQ(zAtMin, now.z);
+}
+
+TEST_F(CameraFollowTest, ViewChangesLeaveTweensWithoutTheirIdAlone) {
+    // The finish moves the camera's local z with no id; view operations keep it.
+    platform::tween::LocalMoveZ(cam(), -9.f, 0.5f);
+    rig->PlayCamInstant();
+    engine.StepFrames(40);
+    EXPECT_NEAR(cam().localPosition().z, -9.f, 1e-5f);
+}
+
+}  // namespace
