@@ -48,63 +48,59 @@ ComponentRegistry& ComponentRegistry::Get() {
 
 void ComponentRegistry::AddComponent(TypeInfo t) {
     t.hasRefs = std::any_of(t.fields.begin(), t.fields.end(), [](const FieldInfo& f) { return bool(f.remap); });
-    for (const TypeInfo& o : components_)
-        if (o.name == t.name || o.type == t.type) {
-            problems_.push_back("component " + t.name + " is registered twice");
-            return;
-        }
-    components_.push_back(std::move(t));
+    if (componentsByName_.count(t.name) || componentsByType_.count(t.type)) {
+        problems_.push_back("component " + t.name + " is registered twice");
+        return;
+    }
+    const TypeInfo& stored = components_.emplace_back(std::move(t));
+    componentsByName_[stored.name] = &stored;
+    componentsByType_[stored.type] = &stored;
 }
 
 void ComponentRegistry::AddStruct(TypeInfo t) {
     t.hasRefs = std::any_of(t.fields.begin(), t.fields.end(), [](const FieldInfo& f) { return bool(f.remap); });
-    for (const TypeInfo& o : structs_)
-        if (o.type == t.type) {
-            problems_.push_back("struct " + t.name + " is registered twice");
-            return;
-        }
-    structs_.push_back(std::move(t));
+    if (structsByType_.count(t.type)) {
+        problems_.push_back("struct " + t.name + " is registered twice");
+        return;
+    }
+    const TypeInfo& stored = structs_.emplace_back(std::move(t));
+    structsByType_[stored.type] = &stored;
 }
 
 void ComponentRegistry::AddEnum(std::type_index type, EnumInfo e) {
-    for (auto& [k, v] : enums_)
-        if (k == type) {
-            problems_.push_back("enum " + e.name + " is registered twice");
-            return;
-        }
-    enums_.emplace_back(type, std::move(e));
+    if (enumsByType_.count(type)) {
+        problems_.push_back("enum " + e.name + " is registered twice");
+        return;
+    }
+    enumsByType_[type] = &enums_.emplace_back(std::move(e));
 }
 
 void ComponentRegistry::SetMethodArg(std::string type, std::string method, MethodArgKind kind) {
-    methodArgs_.emplace_back(type + "." + method, kind);
+    methodArgs_[type + "." + method] = kind;
 }
 
 const TypeInfo* ComponentRegistry::FindComponent(std::string_view name) const {
-    for (const TypeInfo& t : components_)
-        if (t.name == name) return &t;
-    return nullptr;
+    auto it = componentsByName_.find(std::string(name));
+    return it == componentsByName_.end() ? nullptr : it->second;
 }
 const TypeInfo* ComponentRegistry::FindComponent(std::type_index type) const {
-    for (const TypeInfo& t : components_)
-        if (t.type == type) return &t;
-    return nullptr;
+    auto it = componentsByType_.find(type);
+    return it == componentsByType_.end() ? nullptr : it->second;
 }
 const TypeInfo* ComponentRegistry::FindStruct(std::type_index type) const {
-    for (const TypeInfo& t : structs_)
-        if (t.type == type) return &t;
-    return nullptr;
+    auto it = structsByType_.find(type);
+    return it == structsByType_.end() ? nullptr : it->second;
 }
 const EnumInfo* ComponentRegistry::FindEnum(std::type_index type) const {
-    for (auto& [k, v] : enums_)
-        if (k == type) return &v;
-    return nullptr;
+    auto it = enumsByType_.find(type);
+    return it == enumsByType_.end() ? nullptr : it->second;
 }
 MethodArgKind ComponentRegistry::MethodArg(std::string_view type, std::string_view method) const {
-    for (auto& [k, v] : methodArgs_)
-        if (k.size() == type.size() + 1 + method.size() && k.compare(0, type.size(), type) == 0 &&
-            k[type.size()] == '.' && k.compare(type.size() + 1, std::string::npos, method) == 0)
-            return v;
-    return MethodArgKind::None;
+    std::string key;
+    key.reserve(type.size() + method.size() + 1);
+    key.append(type).append(".").append(method);
+    auto it = methodArgs_.find(key);
+    return it == methodArgs_.end() ? MethodArgKind::None : it->second;
 }
 std::vector<std::string> ComponentRegistry::ComponentNames() const {
     std::vector<std::string> out;

@@ -37,6 +37,7 @@
 // Registered components also get their Ref fields remapped by Instantiate
 // (the engine's default OnCloned), so a template's references into itself
 // point into each copy.
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +45,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -100,16 +102,20 @@ public:
     MethodArgKind MethodArg(std::string_view type, std::string_view method) const;
     std::vector<std::string> ComponentNames() const;  // sorted
 
-    // Every component type whose file name and C++ name differ, twice
-    // registered names, ...: problems found while registering (tests read it).
+    // Problems found while registering (a type registered twice, ...).
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
     ComponentRegistry() = default;
-    std::vector<TypeInfo> components_;
-    std::vector<TypeInfo> structs_;
-    std::vector<std::pair<std::type_index, EnumInfo>> enums_;
-    std::vector<std::pair<std::string, MethodArgKind>> methodArgs_;  // "Type.Method"
+    // Deques: entries never move, so the pointers in the indexes stay valid.
+    std::deque<TypeInfo> components_;
+    std::deque<TypeInfo> structs_;
+    std::deque<EnumInfo> enums_;
+    std::unordered_map<std::string, const TypeInfo*> componentsByName_;
+    std::unordered_map<std::type_index, const TypeInfo*> componentsByType_;
+    std::unordered_map<std::type_index, const TypeInfo*> structsByType_;
+    std::unordered_map<std::type_index, const EnumInfo*> enumsByType_;
+    std::unordered_map<std::string, MethodArgKind> methodArgs_;  // "Type.Method"
     std::vector<std::string> problems_;
 };
 
@@ -174,40 +180,53 @@ FieldInfo MakeProperty(const char* name, G getter, S setter) {
     return f;
 }
 
+template <class T>
+TypeInfo MakeComponentType(const char* qualifiedName, std::vector<FieldInfo> fields) {
+    static_assert(std::is_base_of_v<Component, T>, "PLATFORM_REGISTER_COMPONENT takes a Component type");
+    static_assert(std::is_default_constructible_v<T>, "a registered component needs a default constructor");
+    TypeInfo t;
+    t.name = UnqualifiedName(qualifiedName);
+    t.type = typeid(T);
+    t.fields = std::move(fields);
+    t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    t.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    return t;
+}
+template <class T>
+TypeInfo MakeStructType(const char* qualifiedName, std::vector<FieldInfo> fields) {
+    static_assert(std::is_default_constructible_v<T>, "a registered struct needs a default constructor");
+    TypeInfo t;
+    t.name = UnqualifiedName(qualifiedName);
+    t.type = typeid(T);
+    t.fields = std::move(fields);
+    return t;
+}
+template <class E>
+EnumInfo MakeEnumInfo(const char* qualifiedName, std::initializer_list<std::pair<const char*, E>> values) {
+    static_assert(std::is_enum_v<E>, "PLATFORM_REGISTER_ENUM takes an enum type");
+    EnumInfo e;
+    e.name = UnqualifiedName(qualifiedName);
+    for (auto& [n, v] : values) e.values.emplace_back(n, static_cast<long long>(v));
+    return e;
+}
+
 namespace detail {
 template <class T>
 struct ComponentRegistrar {
     ComponentRegistrar(const char* qualifiedName, std::vector<FieldInfo> fields) {
-        static_assert(std::is_base_of_v<Component, T>, "PLATFORM_REGISTER_COMPONENT takes a Component type");
-        static_assert(std::is_default_constructible_v<T>, "a registered component needs a default constructor");
-        TypeInfo t;
-        t.name = UnqualifiedName(qualifiedName);
-        t.type = typeid(T);
-        t.fields = std::move(fields);
-        t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-        t.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
-        ComponentRegistry::Get().AddComponent(std::move(t));
+        ComponentRegistry::Get().AddComponent(MakeComponentType<T>(qualifiedName, std::move(fields)));
     }
 };
 template <class T>
 struct StructRegistrar {
     StructRegistrar(const char* qualifiedName, std::vector<FieldInfo> fields) {
-        static_assert(std::is_default_constructible_v<T>, "a registered struct needs a default constructor");
-        TypeInfo t;
-        t.name = UnqualifiedName(qualifiedName);
-        t.type = typeid(T);
-        t.fields = std::move(fields);
-        ComponentRegistry::Get().AddStruct(std::move(t));
+        ComponentRegistry::Get().AddStruct(MakeStructType<T>(qualifiedName, std::move(fields)));
     }
 };
 template <class E>
 struct EnumRegistrar {
     EnumRegistrar(const char* qualifiedName, std::initializer_list<std::pair<const char*, E>> values) {
-        static_assert(std::is_enum_v<E>, "PLATFORM_REGISTER_ENUM takes an enum type");
-        EnumInfo e;
-        e.name = UnqualifiedName(qualifiedName);
-        for (auto& [n, v] : values) e.values.emplace_back(n, static_cast<long long>(v));
-        ComponentRegistry::Get().AddEnum(typeid(E), std::move(e));
+        ComponentRegistry::Get().AddEnum(typeid(E), MakeEnumInfo<E>(qualifiedName, values));
     }
 };
 template <class A>

@@ -221,11 +221,5 @@ bool CheckAssetPaths(const std::vector<std::string>& v, FieldReader& r) {
     return ok;
 }
 
-bool ReadBinding(const Json& j, MethodBinding& v, FieldReader& r) {
-    (void)j; (void)v;
-    r.Error("method bindings are not supported yet");
-    return false;
-}
-
 }  // namespace detail
 }  // namespace platform::assets

@@ -1,5 +1,7 @@
 #include "platform/engine/method_registry.hpp"
 
+#include <algorithm>
+
 #include "platform/engine/component.hpp"
 
 namespace platform {
@@ -25,6 +27,15 @@ bool MethodRegistry::Call(Component& c, std::string_view method, const MethodArg
     if (!fn) return false;
     (*fn)(c, arg);
     return true;
+}
+
+std::vector<std::string> MethodRegistry::MethodsOf(std::string_view type) const {
+    std::vector<std::string> out;
+    auto t = methods_.find(std::string(type));
+    if (t != methods_.end())
+        for (const auto& [name, fn] : t->second) out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ public:
     const MethodFn* Find(std::string_view type, std::string_view method) const;
     // Calls it; false (nothing done) when unknown.
     bool Call(Component& c, std::string_view method, const MethodArg& arg = {}) const;
+    // Names registered for `type`, sorted (messages of the asset loader).
+    std::vector<std::string> MethodsOf(std::string_view type) const;
 
 private:
     std::unordered_map<std::string, std::unordered_map<std::string, MethodFn>> methods_;

@@ -1,0 +1,146 @@
+#include "platform/assets/asset_check.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/asset_paths.hpp"
+#include "platform/assets/component_registry.hpp"
+#include "platform/assets/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
+
+namespace platform::assets {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Kind { Template, Scene, Material, SceneList, Skip };
+
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+Kind KindOf(const fs::path& root, const std::string& path) {
+    const std::string first = path.substr(0, path.find('/'));
+    if (path == "scenes.json") return Kind::SceneList;
+    if (first == "templates" || first == "levels") return Kind::Template;
+    if (first == "scenes") return Kind::Scene;
+    if (first == "materials") return Kind::Material;
+    Json doc;
+    ParseFailure f;
+    if (!ReadAssetJson(root, path, doc, f) || !doc.is_object()) return Kind::Skip;
+    if (doc.contains("objects")) return Kind::Scene;
+    if (doc.contains("scenes")) return Kind::SceneList;
+    return Kind::Skip;
+}
+
+// A command-line path as an asset path, or an error.
+bool ToAssetPath(const fs::path& root, const std::string& arg, std::string& out, std::string& why) {
+    std::error_code ec;
+    const fs::path onDisk(arg);
+    if (fs::exists(onDisk, ec) && (onDisk.is_absolute() || !fs::exists(root / arg, ec))) {
+        const fs::path r = fs::weakly_canonical(root, ec), p = fs::weakly_canonical(onDisk, ec);
+        const fs::path rel = p.lexically_relative(r);
+        if (rel.empty() || *rel.begin() == "..") {
+            why = "\"" + arg + "\" is outside assets/ (" + r.string() + ")";
+            return false;
+        }
+        out = rel == "." ? std::string() : rel.generic_string();
+        return true;
+    }
+    if (std::string w = CheckAssetPathSyntax(arg); !w.empty()) {
+        why = "\"" + arg + "\": " + w;
+        return false;
+    }
+    if (!fs::exists(root / arg, ec)) {
+        why = "\"" + arg + "\": no such file or folder under " + root.string();
+        return false;
+    }
+    out = NormalAssetPath(arg);
+    return true;
+}
+
+void CollectJson(const fs::path& root, const std::string& rel, std::set<std::string>& out) {
+    std::error_code ec;
+    const fs::path p = rel.empty() ? root : root / rel;
+    if (fs::is_regular_file(p, ec)) {
+        out.insert(rel);
+        return;
+    }
+    for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            out.insert(it->path().lexically_relative(root).generic_string());
+    }
+}
+
+}  // namespace
+
+std::string CheckReport::Summary() const {
+    std::string s = "assets: " + Plural(files(), "file", "files") + " checked (" +
+                    Plural(templates, "template", "templates") + ", " + Plural(scenes, "scene", "scenes") + ", " +
+                    Plural(materials, "material", "materials") + ", " + Plural(sceneLists, "scene list", "scene lists") +
+                    ")";
+    if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
+    if (errors.empty()) return s + ", no problems";
+    std::set<std::string> files;
+    for (const auto& e : errors) files.insert(e.file);
+    return s + ", " + Plural(errors.size(), "problem", "problems") + " in " + Plural(files.size(), "file", "files");
+}
+
+CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& paths) {
+    CheckReport report;
+    for (const std::string& p : ComponentRegistry::Get().problems())
+        report.errors.push_back({"(program)", "", "", "", "component registry: " + p});
+
+    std::set<std::string> files;
+    if (paths.empty()) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) {
+            report.errors.push_back({root.string(), "", "", "", "the assets folder does not exist"});
+            return report;
+        }
+        CollectJson(root, "", files);
+    }
+    for (const std::string& arg : paths) {
+        std::string rel, why;
+        if (!ToAssetPath(root, arg, rel, why)) report.errors.push_back({arg, "", "", "", why});
+        else CollectJson(root, rel, files);
+    }
+
+    Engine engine;
+    AssetLibrary& lib = engine.GetModule<AssetLibrary>();
+    lib.SetRoot(root);
+    for (const std::string& file : files) {
+        std::string why;
+        const size_t before = report.errors.size();
+        switch (KindOf(root, file)) {
+            case Kind::Template:
+                ++report.templates;
+                if (!lib.LoadTemplate(file, report.errors, why) && report.errors.size() == before &&
+                    why.find("listed where it was first loaded") == std::string::npos)
+                    report.errors.push_back({file, "", "", "", why});
+                break;
+            case Kind::Material:
+                ++report.materials;
+                if (!lib.LoadMaterial(file, report.errors, why) && report.errors.size() == before &&
+                    why.find("listed where it was first loaded") == std::string::npos)
+                    report.errors.push_back({file, "", "", "", why});
+                break;
+            case Kind::Scene:
+                ++report.scenes;
+                ValidateSceneFile(engine, file, report.errors);
+                break;
+            case Kind::SceneList:
+                ++report.sceneLists;
+                LoadSceneList(engine, file, report.errors);
+                break;
+            case Kind::Skip: ++report.skipped; break;
+        }
+    }
+    return report;
+}
+
+}  // namespace platform::assets

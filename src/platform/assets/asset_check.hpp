@@ -1,0 +1,30 @@
+#pragma once
+// Validation of asset files without running the game (`tillrider check`).
+//
+// What a file is follows from its folder: templates/ and levels/ hold
+// templates, scenes/ scene files, materials/ material files, and scenes.json
+// at the top is the scene list. A JSON file elsewhere is checked by its
+// content ("objects": a scene; "scenes": a scene list) or else skipped.
+// Everything is built in a scratch engine that never runs a frame, so no game
+// code beyond component constructors runs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset_error.hpp"
+
+namespace platform::assets {
+
+struct CheckReport {
+    std::vector<AssetError> errors;
+    size_t templates = 0, scenes = 0, materials = 0, sceneLists = 0, skipped = 0;
+    size_t files() const { return templates + scenes + materials + sceneLists; }
+    // "assets: 14 files checked (9 templates, 3 scenes, 1 material, 1 scene list), no problems"
+    std::string Summary() const;
+};
+
+// Checks `paths` (files or folders: asset paths under `root`, or paths on
+// disk inside it); every file under `root` when `paths` is empty.
+CheckReport CheckAssets(const std::filesystem::path& root, const std::vector<std::string>& paths);
+
+}  // namespace platform::assets

@@ -1,0 +1,24 @@
+#pragma once
+// One problem found in an asset file, with everything a level designer needs
+// to find it: the file (path under assets/), the JSON path inside it, the
+// object (its path in the hierarchy) and the field (Component.field).
+#include <string>
+#include <vector>
+
+namespace platform::assets {
+
+struct AssetError {
+    std::string file;     // "scenes/game.json"
+    std::string path;     // "objects[3].components.HitCheck.atm"; empty for the whole file
+    std::string object;   // "Level/Atm"; empty when no object is concerned
+    std::string field;    // "HitCheck.atm"; empty when no field is concerned
+    std::string message;  // what is wrong and, where it helps, what to do
+
+    // assets: scenes/game.json: objects[3].components.HitCheck.atm: object 'Level/Atm', field HitCheck.atm: ...
+    std::string ToString() const;
+};
+
+// Every message, one per line; after `maxLines` lines one "... and N more".
+std::string JoinErrors(const std::vector<AssetError>& errors, size_t maxLines = 40);
+
+}  // namespace platform::assets

@@ -1,0 +1,133 @@
+#include "platform/assets/asset_library.hpp"
+
+#include <algorithm>
+
+#include "platform/assets/asset_paths.hpp"
+#include "platform/assets/file_builder.hpp"
+
+namespace platform::assets {
+
+namespace {
+// Templates inside templates inside ...: deeper than this is a mistake, not a level.
+constexpr size_t kMaxNesting = 32;
+
+std::string Quote(const std::string& s) { return "\"" + s.substr(0, 200) + "\""; }
+
+std::string Chain(const std::vector<std::string>& stack, const std::string& last) {
+    std::string out;
+    auto from = std::find(stack.begin(), stack.end(), last);
+    for (auto it = from; it != stack.end(); ++it) out += *it + " -> ";
+    return out + last;
+}
+}  // namespace
+
+std::string NormalAssetPath(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
+
+AssetLibrary::AssetLibrary(Engine& e) : engine_(e), root_(DefaultAssetsRoot()) {}
+
+// Cached objects are engine objects: the engine removes them before its modules.
+AssetLibrary::~AssetLibrary() = default;
+
+void AssetLibrary::SetRoot(std::filesystem::path root) {
+    Forget();
+    root_ = std::move(root);
+}
+
+void AssetLibrary::Forget() {
+    for (auto& [k, t] : templates_)
+        if (GameObject* r = t.root.Get()) engine_.DestroyImmediate(r);
+    templates_.clear();
+    materials_.clear();
+}
+
+GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+    if (std::string w = CheckAssetPathSyntax(path); !w.empty()) {
+        why = "template " + Quote(path) + ": " + w;
+        return nullptr;
+    }
+    const std::string key = NormalAssetPath(path);
+    if (auto it = templates_.find(key); it != templates_.end()) {
+        if (it->second.failed) {
+            why = "template " + Quote(key) + " has errors (listed where it was first loaded)";
+            return nullptr;
+        }
+        if (GameObject* r = it->second.root.Get()) return r;
+        templates_.erase(it);  // removed by someone: read it again
+    }
+    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+        why = "template cycle: " + Chain(loading_, key) + " (a template cannot contain itself)";
+        return nullptr;
+    }
+    if (loading_.size() >= kMaxNesting) {
+        why = "templates nested more than " + std::to_string(kMaxNesting) + " deep at " + Quote(key);
+        return nullptr;
+    }
+    if (!AssetFileExists(root_, key)) {
+        why = "missing template " + Quote(path) + ": no such file under assets/ (templates live under assets/templates/)";
+        return nullptr;
+    }
+    Json doc;
+    ParseFailure f;
+    if (!ReadAssetJson(root_, key, doc, f)) {
+        errors.push_back({key, f.path, "", "", f.message});
+        templates_[key] = {{}, true};
+        why = "template " + Quote(key) + " cannot be read (see its error)";
+        return nullptr;
+    }
+    loading_.push_back(key);
+    FileBuilder b(*this, key, std::move(doc), FileBuilder::Kind::Template, errors);
+    b.RunToEnd();
+    loading_.pop_back();
+    if (b.failed() || !b.root()) {
+        if (GameObject* r = b.root()) engine_.DestroyImmediate(r);
+        templates_[key] = {{}, true};
+        why = "template " + Quote(key) + " has errors (see its messages)";
+        return nullptr;
+    }
+    templates_[key] = {Ref<GameObject>(b.root()), false};
+    return b.root();
+}
+
+MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+    if (std::string w = CheckAssetPathSyntax(path); !w.empty()) {
+        why = "material " + Quote(path) + ": " + w;
+        return nullptr;
+    }
+    const std::string key = NormalAssetPath(path);
+    if (auto it = materials_.find(key); it != materials_.end()) {
+        if (it->second.failed) why = "material " + Quote(key) + " has errors (listed where it was first loaded)";
+        return it->second.material;
+    }
+    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+        why = "material cycle: " + Chain(loading_, key);
+        return nullptr;
+    }
+    if (loading_.size() >= kMaxNesting) {
+        why = "materials nested more than " + std::to_string(kMaxNesting) + " deep at " + Quote(key);
+        return nullptr;
+    }
+    if (!AssetFileExists(root_, key)) {
+        why = "missing material " + Quote(path) + ": no such file under assets/ (materials live under assets/materials/)";
+        return nullptr;
+    }
+    Json doc;
+    ParseFailure f;
+    if (!ReadAssetJson(root_, key, doc, f)) {
+        errors.push_back({key, f.path, "", "", f.message});
+        materials_[key] = {nullptr, true};
+        why = "material " + Quote(key) + " cannot be read (see its error)";
+        return nullptr;
+    }
+    loading_.push_back(key);
+    FileBuilder b(*this, key, std::move(doc), FileBuilder::Kind::Material, errors);
+    MaterialPtr m = b.BuildMaterial();
+    loading_.pop_back();
+    if (m && m->name.empty()) m->name = key;
+    materials_[key] = {m, m == nullptr};
+    if (!m) why = "material " + Quote(key) + " has errors (see its messages)";
+    return m;
+}
+
+}  // namespace platform::assets

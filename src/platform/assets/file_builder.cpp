@@ -1,0 +1,594 @@
+#include "platform/assets/file_builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/assets/asset_paths.hpp"
+#include "platform/assets/suggest.hpp"
+
+namespace platform::assets {
+
+namespace {
+
+const std::vector<std::string>& ObjectKeys() {
+    static const std::vector<std::string> k = {"name",     "id",    "tag",        "active",   "template", "position",
+                                               "rotation", "scale", "components", "children", "overrides"};
+    return k;
+}
+
+bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+std::string Quote(std::string_view s) { return "\"" + std::string(s.substr(0, 120)) + "\""; }
+
+// "HitCheck" -> (HitCheck, 1), "BoxCollider#2" -> (BoxCollider, 2); index 0 on a bad suffix.
+std::pair<std::string, int> SplitComponentKey(const std::string& key) {
+    const size_t hash = key.find('#');
+    if (hash == std::string::npos) return {key, 1};
+    const std::string num = key.substr(hash + 1);
+    int n = 0;
+    if (num.empty() || num.size() > 3 || !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {key.substr(0, hash), 0};
+    n = std::stoi(num);
+    return {key.substr(0, hash), n};
+}
+
+GameObject* DirectChild(GameObject& go, std::string_view name) {
+    for (Transform* c : go.transform().children())
+        if (c->gameObject().name == name) return &c->gameObject();
+    return nullptr;
+}
+
+std::vector<std::string> ChildNames(GameObject& go) {
+    std::vector<std::string> out;
+    for (Transform* c : go.transform().children()) out.push_back(c->gameObject().name);
+    return out;
+}
+
+class HashCloneMap final : public CloneMap {
+public:
+    std::unordered_map<Object*, Object*> map;
+    Object* Map(Object* o) const override {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    }
+};
+
+GameObject& CloneNode(Engine& engine, const GameObject& s, Transform* parent, bool asTemplate, HashCloneMap& map,
+                      std::vector<Component*>& cloned) {
+    GameObject& d = asTemplate ? engine.CreateTemplate(s.name) : engine.CreateGameObject(s.name);
+    d.tag = s.tag;
+    Transform& dt = d.transform();
+    const Transform& st = s.transform();
+    if (parent) dt.SetParent(parent, false);
+    dt.SetLocalPosition(st.localPosition());
+    dt.SetLocalRotation(st.localRotation());
+    dt.SetLocalScale(st.localScale());
+    if (!s.activeSelf()) d.SetActive(false);
+    map.map[const_cast<GameObject*>(&s)] = &d;
+    map.map[const_cast<Transform*>(&st)] = &dt;
+    for (const auto& c : s.components()) {
+        if (c.get() == &st) continue;
+        Component* nc = d.AttachComponent(c->Clone());
+        map.map[c.get()] = nc;
+        cloned.push_back(nc);
+    }
+    for (Transform* child : st.children()) CloneNode(engine, child->gameObject(), &dt, asTemplate, map, cloned);
+    return d;
+}
+
+size_t CountObjects(const GameObject& go) {
+    size_t n = 1;
+    for (Transform* c : go.transform().children()) n += CountObjects(c->gameObject());
+    return n;
+}
+
+}  // namespace
+
+GameObject& CloneHierarchy(Engine& engine, const GameObject& src, Transform* parent, bool asTemplate) {
+    HashCloneMap map;
+    std::vector<Component*> cloned;
+    GameObject& root = CloneNode(engine, src, parent, asTemplate, map, cloned);
+    for (Component* c : cloned) c->OnCloned(map);
+    return root;
+}
+
+std::string ObjectPath(const GameObject* go) {
+    if (!go) return {};
+    std::vector<const std::string*> names;
+    for (const Transform* t = &go->transform(); t && names.size() < 64; t = t->parent())
+        names.push_back(&t->gameObject().name);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += **it;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- builder
+
+FileBuilder::FileBuilder(AssetLibrary& lib, std::string file, Json doc, Kind kind, std::vector<AssetError>& errors)
+    : lib_(lib),
+      engine_(lib.engine()),
+      file_(std::move(file)),
+      doc_(std::move(doc)),
+      kind_(kind),
+      errors_(errors),
+      errorsAtStart_(errors.size()) {}
+
+float FileBuilder::progress() const {
+    switch (stage_) {
+        case Stage::Objects: {
+            const size_t n = entries_ ? entries_->size() : 1;
+            return n ? 0.6f * float(nextEntry_) / float(n) : 0.6f;
+        }
+        case Stage::Fields:
+            return pending_.empty() ? 1.f : 0.6f + 0.4f * float(nextPending_) / float(pending_.size());
+        case Stage::Done: return 1.f;
+    }
+    return 1.f;
+}
+
+void FileBuilder::Begin() {
+    begun_ = true;
+    if (!doc_.is_object()) {
+        Error(std::string("expected an object {...} at the top of the file, got ") + JsonTypeName(doc_));
+        stage_ = Stage::Done;
+        return;
+    }
+    if (kind_ == Kind::Scene) {
+        for (auto it = doc_.begin(); it != doc_.end(); ++it)
+            if (it.key() != "objects" && !IsComment(it.key())) {
+                PushKey(it.key());
+                Error("unknown key " + Quote(it.key()) + " at the top of a scene file (a scene has \"objects\": [...])");
+                Pop();
+            }
+        auto it = doc_.find("objects");
+        if (it == doc_.end()) {
+            Error("a scene file needs \"objects\": [...]");
+            stage_ = Stage::Done;
+        } else if (!it->is_array()) {
+            PushKey("objects");
+            Error(std::string("expected a list [...] of objects, got ") + JsonTypeName(*it));
+            Pop();
+            stage_ = Stage::Done;
+        } else {
+            entries_ = &*it;
+        }
+    }
+}
+
+bool FileBuilder::Step(size_t budget) {
+    if (!begun_) Begin();
+    stepWork_ = 0;
+    while (stage_ != Stage::Done && stepWork_ < budget) {
+        if (StopRequested()) {
+            path_.clear();
+            object_ = nullptr;
+            field_.clear();
+            Error("too many errors; stopped reading this file");
+            stage_ = Stage::Done;
+            break;
+        }
+        if (stage_ == Stage::Objects) {
+            if (kind_ == Kind::Template) {
+                root_ = BuildEntry(doc_, nullptr, 0);
+                stage_ = Stage::Fields;
+            } else if (nextEntry_ < entries_->size()) {
+                PushKey("objects");
+                PushIndex(nextEntry_);
+                if (GameObject* go = BuildEntry((*entries_)[nextEntry_], nullptr, 0)) roots_.emplace_back(go);
+                Pop();
+                Pop();
+                ++nextEntry_;
+            } else {
+                stage_ = Stage::Fields;
+            }
+        } else if (nextPending_ < pending_.size()) {
+            ReadComponent(pending_[nextPending_++]);
+            ++stepWork_;
+        } else {
+            stage_ = Stage::Done;
+        }
+    }
+    object_ = nullptr;
+    field_.clear();
+    return stage_ == Stage::Done;
+}
+
+GameObject* FileBuilder::NewObject(const std::string& name, Transform* parent) {
+    GameObject& go = kind_ == Kind::Template ? engine_.CreateTemplate(name) : engine_.CreateGameObject(name);
+    if (parent) go.transform().SetParent(parent, false);
+    ++objectCount_;
+    ++stepWork_;
+    return &go;
+}
+
+GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth) {
+    if (!e.is_object()) {
+        Error(std::string("expected an object {...}, got ") + JsonTypeName(e));
+        return nullptr;
+    }
+    if (depth > kMaxHierarchyDepth) {
+        Error("objects nested deeper than " + std::to_string(kMaxHierarchyDepth) + " levels of children");
+        return nullptr;
+    }
+    object_ = parent ? &parent->gameObject() : nullptr;
+    GameObject* go = nullptr;
+    std::string name = "GameObject";
+    if (auto n = e.find("name"); n != e.end() && n->is_string()) name = n->get<std::string>();
+    if (auto t = e.find("template"); t != e.end()) {
+        PushKey("template");
+        if (!t->is_string()) {
+            Error(std::string("expected a template path such as \"templates/atm.json\", got ") + JsonTypeName(*t));
+        } else {
+            const std::string path = t->get<std::string>();
+            std::string why;
+            if (GameObject* tpl = lib_.LoadTemplate(path, errors_, why)) {
+                go = &CloneHierarchy(engine_, *tpl, parent, kind_ == Kind::Template);
+                const size_t n = CountObjects(*go);
+                objectCount_ += n;
+                stepWork_ += n;
+                if (e.find("name") == e.end()) name = tpl->name;
+            } else {
+                Error(why);
+            }
+        }
+        Pop();
+    }
+    if (!go) go = NewObject(name, parent);
+    go->name = name;
+    if (auto& slot = names_[name]; slot.object.handle().index == 0) slot.object = go;
+    else slot.ambiguous = true;
+    ApplyEntry(*go, e, false, depth);
+    return go;
+}
+
+void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth) {
+    object_ = &go;
+    for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string& k = it.key();
+        if (IsComment(k)) continue;
+        if (std::find(ObjectKeys().begin(), ObjectKeys().end(), k) == ObjectKeys().end()) {
+            PushKey(k);
+            Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
+            Pop();
+        }
+    }
+    auto str = [&](const char* key, auto&& apply) {
+        auto it = e.find(key);
+        if (it == e.end()) return;
+        PushKey(key);
+        if (it->is_string()) apply(it->template get_ref<const std::string&>());
+        else Error(std::string("expected a string, got ") + JsonTypeName(*it));
+        Pop();
+    };
+    str("name", [&](const std::string& s) { go.name = s; });
+    str("id", [&](const std::string& s) {
+        if (s.empty() || s.find_first_of("#/: ") != std::string::npos) {
+            Error("an id is a non-empty word without '#', '/', ':' or spaces");
+        } else if (auto [slot, fresh] = ids_.try_emplace(s, Ref<GameObject>(&go)); !fresh) {
+            Error("id " + Quote(s) + " is used twice in this file (first by '" + ObjectPath(slot->second.Get()) + "')");
+        }
+    });
+    str("tag", [&](const std::string& s) { go.tag = s; });
+    if (isOverride && e.contains("template")) {
+        PushKey("template");
+        Error("an override cannot replace the template of an object");
+        Pop();
+    }
+    if (auto it = e.find("active"); it != e.end()) {
+        PushKey("active");
+        if (it->is_boolean()) go.SetActive(it->get<bool>());
+        else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
+        Pop();
+    }
+    ApplyTransform(go, e);
+    if (auto it = e.find("components"); it != e.end()) {
+        PushKey("components");
+        ApplyComponents(go, *it);
+        Pop();
+    }
+    if (auto it = e.find("children"); it != e.end()) {
+        PushKey("children");
+        if (!it->is_array()) {
+            Error(std::string("expected a list [...] of objects, got ") + JsonTypeName(*it));
+        } else {
+            for (size_t i = 0; i < it->size() && !StopRequested(); ++i) {
+                PushIndex(i);
+                BuildEntry((*it)[i], &go.transform(), depth + 1);
+                Pop();
+            }
+        }
+        Pop();
+        object_ = &go;
+    }
+    if (auto it = e.find("overrides"); it != e.end()) {
+        PushKey("overrides");
+        ApplyOverrides(go, *it, depth);
+        Pop();
+    }
+}
+
+void FileBuilder::ApplyTransform(GameObject& go, const Json& e) {
+    Transform& t = go.transform();
+    glm::vec3 v{0.f};
+    if (auto it = e.find("position"); it != e.end()) {
+        PushKey("position");
+        if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalPosition(v);
+        Pop();
+    }
+    if (auto it = e.find("rotation"); it != e.end()) {
+        PushKey("rotation");
+        if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalEulerAngles(v);
+        Pop();
+    }
+    if (auto it = e.find("scale"); it != e.end()) {
+        PushKey("scale");
+        float s = 1.f;
+        if (it->is_number()) {
+            if (detail::ReadFloat(*it, s, *this)) t.SetLocalScale(glm::vec3(s));
+        } else if (detail::ReadFloats(*it, &v[0], 3, false, *this)) {
+            t.SetLocalScale(v);
+        }
+        Pop();
+    }
+}
+
+void FileBuilder::ApplyComponents(GameObject& go, const Json& comps) {
+    if (!comps.is_object()) {
+        Error(std::string("expected an object {\"Type\": {fields}, ...}, got ") + JsonTypeName(comps));
+        return;
+    }
+    const ComponentRegistry& reg = ComponentRegistry::Get();
+    for (auto it = comps.begin(); it != comps.end(); ++it) {
+        const std::string& key = it.key();
+        if (IsComment(key)) continue;
+        PushKey(key);
+        auto [typeName, index] = SplitComponentKey(key);
+        const TypeInfo* type = reg.FindComponent(typeName);
+        if (typeName == "Transform") {
+            Error("position, rotation and scale are keys of the object, not a Transform component");
+        } else if (index <= 0) {
+            Error("component key " + Quote(key) + " is not \"Type\" or \"Type#n\" (n = 1, 2, ... among that type)");
+        } else if (!type) {
+            Error("unknown component " + Quote(typeName) + DidYouMean(typeName, reg.ComponentNames()));
+        } else if (!it->is_object()) {
+            Error(std::string("expected an object {\"field\": value, ...}, got ") + JsonTypeName(*it));
+        } else {
+            // The n-th component of that type: an existing one (template copies) or a new one.
+            Component* found = nullptr;
+            int seen = 0;
+            for (const auto& c : go.components())
+                if (std::type_index(typeid(*c)) == type->type && ++seen == index) {
+                    found = c.get();
+                    break;
+                }
+            if (!found && index == seen + 1) found = go.AttachComponent(type->create());
+            if (!found) {
+                Error(key + " names component " + std::to_string(index) + " of its type, but the object has " +
+                      std::to_string(seen));
+            } else {
+                pending_.push_back({Ref<Component>(found), Ref<GameObject>(&go), type, &*it, path_});
+            }
+        }
+        Pop();
+    }
+}
+
+void FileBuilder::ApplyOverrides(GameObject& go, const Json& overrides, int depth) {
+    if (!overrides.is_object()) {
+        Error(std::string("expected an object {\"Child/Path\": {...}, ...}, got ") + JsonTypeName(overrides));
+        return;
+    }
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        if (IsComment(it.key())) continue;
+        PushKey(it.key());
+        GameObject* target = &go;
+        std::string_view rest = it.key();
+        while (target && !rest.empty()) {
+            const size_t slash = rest.find('/');
+            const std::string_view seg = rest.substr(0, slash);
+            GameObject* next = DirectChild(*target, seg);
+            if (!next) {
+                object_ = target;
+                Error("no child " + Quote(seg) + DidYouMean(seg, ChildNames(*target)) + " to override");
+            }
+            target = next;
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        if (target && !it->is_object()) Error(std::string("expected an object {...}, got ") + JsonTypeName(*it));
+        else if (target) ApplyEntry(*target, *it, true, depth + 1);
+        Pop();
+        object_ = &go;
+    }
+}
+
+void FileBuilder::ReadComponent(const PendingComponent& p) {
+    Component* c = p.component.Get();
+    if (!c) return;
+    object_ = p.object.Get();
+    path_ = p.path;
+    pathMarks_.clear();
+    void* self = p.type->self(*c);
+    for (auto it = p.body->begin(); it != p.body->end(); ++it) {
+        const std::string& k = it.key();
+        if (IsComment(k)) continue;
+        field_ = p.type->name + "." + k;
+        PushKey(k);
+        if (k == "enabled") {
+            if (it->is_boolean()) c->SetEnabled(it->get<bool>());
+            else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
+        } else if (const FieldInfo* f = p.type->FindField(k)) {
+            f->read(self, *it, *this);
+        } else {
+            std::vector<std::string> names{"enabled"};
+            for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
+            Error("unknown field " + Quote(k) + " of " + p.type->name + DidYouMean(k, names) + "; its fields are " +
+                  NameList(names));
+        }
+        Pop();
+        if (StopRequested()) break;
+    }
+    field_.clear();
+}
+
+// ---------------------------------------------------------------- FieldReader
+
+void FileBuilder::Error(std::string message) {
+    if (errors_.size() - errorsAtStart_ > kMaxErrors) return;
+    errors_.push_back({file_, path_, ObjectPath(object_), field_, std::move(message)});
+}
+
+void FileBuilder::PushKey(std::string_view key) {
+    pathMarks_.push_back(path_.size());
+    if (!path_.empty()) path_ += '.';
+    path_.append(key.substr(0, 200));
+}
+void FileBuilder::PushIndex(size_t index) {
+    pathMarks_.push_back(path_.size());
+    path_ += '[';
+    path_ += std::to_string(index);
+    path_ += ']';
+}
+void FileBuilder::Pop() {
+    if (pathMarks_.empty()) return;
+    path_.resize(pathMarks_.back());
+    pathMarks_.pop_back();
+}
+
+GameObject* FileBuilder::FindObject(std::string_view key) {
+    const std::string k(key);
+    if (auto it = ids_.find(k); it != ids_.end()) return it->second.Get();
+    if (auto it = names_.find(k); it != names_.end()) {
+        if (it->second.ambiguous) {
+            Error("reference \"#" + k + "\" is ambiguous: several objects are named " + Quote(k) +
+                  "; give the one you mean an \"id\"");
+            return nullptr;
+        }
+        return it->second.object.Get();
+    }
+    std::vector<std::string> known;
+    for (auto& [id, o] : ids_) known.push_back(id);
+    for (auto& [n, o] : names_) known.push_back(n);
+    Error("dangling reference \"#" + k + "\": no object with that id or name in this file" + DidYouMean(k, known));
+    return nullptr;
+}
+
+bool FileBuilder::ResolveRef(const Json& value, RefTarget& out) {
+    if (!value.is_string()) {
+        Error(std::string("expected a reference (\"#id\", \"#id/Child\", \"#id:Component\" or a template path), got ") +
+              JsonTypeName(value));
+        return false;
+    }
+    const std::string& s = value.get_ref<const std::string&>();
+    std::string target = s;
+    out = {};
+    // A trailing ":Type" names a component; asset paths have no ':' of their own.
+    if (const size_t colon = s.rfind(':'); colon != std::string::npos) {
+        out.component = s.substr(colon + 1);
+        target = s.substr(0, colon);
+        if (out.component.empty() || out.component.find('/') != std::string::npos) {
+            Error("reference " + Quote(s) + ": nothing usable after ':' (write \"#id:TextMesh\")");
+            return false;
+        }
+    }
+    if (!target.empty() && target[0] == '#') {
+        const std::string_view body = std::string_view(target).substr(1);
+        const size_t slash = body.find('/');
+        GameObject* go = FindObject(body.substr(0, slash));
+        std::string_view rest = slash == std::string_view::npos ? std::string_view() : body.substr(slash + 1);
+        while (go && !rest.empty()) {
+            const size_t sl = rest.find('/');
+            const std::string_view seg = rest.substr(0, sl);
+            GameObject* next = DirectChild(*go, seg);
+            if (!next) Error("dangling reference " + Quote(s) + ": '" + ObjectPath(go) + "' has no child " + Quote(seg));
+            go = next;
+            rest = sl == std::string_view::npos ? std::string_view() : rest.substr(sl + 1);
+        }
+        if (!go) return false;
+        out.object = go;
+        return true;
+    }
+    if (target.empty()) {
+        Error("empty reference (use null for none)");
+        return false;
+    }
+    if (kind_ == Kind::Template && NormalAssetPath(target) == NormalAssetPath(file_) && root_.Get()) {
+        out.object = root_.Get();  // a template that names itself: each copy gets the copy
+    } else {
+        std::string why;
+        out.object = lib_.LoadTemplate(target, errors_, why);
+        if (!out.object) {
+            Error(why);
+            return false;
+        }
+    }
+    out.isTemplate = true;
+    return true;
+}
+
+MaterialPtr FileBuilder::ReadMaterial(const Json& value) {
+    if (value.is_null()) return std::make_shared<Material>();
+    if (value.is_string()) {
+        std::string why;
+        MaterialPtr m = lib_.LoadMaterial(value.get<std::string>(), errors_, why);
+        if (!m) Error(why);
+        return m;
+    }
+    if (!value.is_object()) {
+        Error(std::string("expected a material file path or an inline material {...}, got ") + JsonTypeName(value));
+        return nullptr;
+    }
+    auto m = std::make_shared<Material>();
+    const size_t before = errors_.size();
+    if (auto b = value.find("base"); b != value.end()) {
+        PushKey("base");
+        std::string why;
+        if (!b->is_string()) Error(std::string("expected a material file path, got ") + JsonTypeName(*b));
+        else if (MaterialPtr base = lib_.LoadMaterial(b->get<std::string>(), errors_, why)) *m = *base;
+        else Error(why);
+        Pop();
+    }
+    const TypeInfo* t = ComponentRegistry::Get().FindStruct(typeid(Material));
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "base" || IsComment(k)) continue;
+        PushKey(k);
+        if (const FieldInfo* f = t ? t->FindField(k) : nullptr) {
+            f->read(m.get(), *it, *this);
+        } else {
+            std::vector<std::string> names{"base"};
+            if (t)
+                for (const FieldInfo& x : t->fields) names.push_back(x.name);
+            Error("unknown material key " + Quote(k) + DidYouMean(k, names) + "; material keys are " + NameList(names));
+        }
+        Pop();
+    }
+    return errors_.size() == before ? m : nullptr;
+}
+
+MaterialPtr FileBuilder::BuildMaterial() {
+    begun_ = true;
+    stage_ = Stage::Done;
+    if (!doc_.is_object()) {
+        Error(std::string("expected a material object {\"color\": ..., ...} at the top of the file, got ") +
+              JsonTypeName(doc_));
+        return nullptr;
+    }
+    return ReadMaterial(doc_);
+}
+
+bool FileBuilder::CheckAssetPath(const std::string& path) {
+    if (std::string why = CheckAssetPathSyntax(path); !why.empty()) {
+        Error(Quote(path) + ": " + why);
+        return false;
+    }
+    if (!AssetFileExists(lib_.root(), path)) {
+        Error("no file " + Quote(path) + " under assets/");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::assets

@@ -1,0 +1,132 @@
+#pragma once
+// FileBuilder: turns one parsed template or scene file into objects.
+//
+// Two passes, so that a reference may name any object of the file, wherever
+// it appears:
+//   1. objects: every entry becomes an object (a fresh one or a copy of its
+//      template) with its name, tag, active flag, transform, children and
+//      components (created, not yet filled); ids are collected;
+//   2. fields: every component entry of the file (own components and
+//      overrides of template copies) is read, references resolved.
+// Both passes run in steps of a work budget, so a scene can build over
+// several frames. Template files build as objects in no scene; scene files
+// build into the scene the engine is building (Engine::SetBuildScene).
+// Nothing runs game code: the objects wake when their scene is activated.
+//
+// Errors never stop the pass at the first one (a designer wants them all),
+// only after kMaxErrors; a builder with errors has failed and its objects are
+// to be discarded by the caller.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/assets/asset_error.hpp"
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/component_registry.hpp"
+
+namespace platform::assets {
+
+class FileBuilder final : public FieldReader {
+public:
+    enum class Kind { Template, Scene, Material };
+    static constexpr size_t kMaxErrors = 100;
+    static constexpr int kMaxHierarchyDepth = 64;
+
+    // `errors` receives every problem (the builder keeps a reference).
+    FileBuilder(AssetLibrary& lib, std::string file, Json doc, Kind kind, std::vector<AssetError>& errors);
+    FileBuilder(const FileBuilder&) = delete;
+    FileBuilder& operator=(const FileBuilder&) = delete;
+
+    // Runs about `budget` units of work (objects, then component entries).
+    // True once both passes are done (or the builder gave up).
+    bool Step(size_t budget);
+    void RunToEnd() {
+        while (!Step(SIZE_MAX)) {
+        }
+    }
+    bool done() const { return stage_ == Stage::Done; }
+    bool failed() const { return errors_.size() > errorsAtStart_; }
+    float progress() const;
+    // Template files: the root object (null before the first pass or when it failed).
+    GameObject* root() const { return root_.Get(); }
+    // Scene files: the root objects made so far.
+    const std::vector<Ref<GameObject>>& roots() const { return roots_; }
+    size_t objectCount() const { return objectCount_; }
+    // Material files: the material (null, errors reported, when it has problems).
+    MaterialPtr BuildMaterial();
+
+    // ---- FieldReader ----
+    void Error(std::string message) override;
+    size_t ErrorCount() const override { return errors_.size(); }
+    void PushKey(std::string_view key) override;
+    void PushIndex(size_t index) override;
+    void Pop() override;
+    bool ResolveRef(const Json& value, RefTarget& out) override;
+    MaterialPtr ReadMaterial(const Json& value) override;
+    bool CheckAssetPath(const std::string& path) override;
+
+private:
+    enum class Stage { Objects, Fields, Done };
+    struct PendingComponent {
+        Ref<Component> component;
+        Ref<GameObject> object;
+        const TypeInfo* type;
+        const Json* body;
+        std::string path;
+    };
+    struct NameEntry {
+        Ref<GameObject> object;
+        bool ambiguous = false;
+    };
+
+    void Begin();
+    GameObject* BuildEntry(const Json& e, Transform* parent, int depth);
+    void ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth);
+    void ApplyTransform(GameObject& go, const Json& e);
+    void ApplyComponents(GameObject& go, const Json& comps);
+    void ApplyOverrides(GameObject& go, const Json& overrides, int depth);
+    void ReadComponent(const PendingComponent& p);
+    GameObject* FindObject(std::string_view idOrName);
+    GameObject* NewObject(const std::string& name, Transform* parent);
+    void ErrorAt(const std::string& message, GameObject* object, const std::string& field = {});
+    bool StopRequested() const { return errors_.size() - errorsAtStart_ >= kMaxErrors; }
+
+    AssetLibrary& lib_;
+    Engine& engine_;
+    std::string file_;
+    Json doc_;
+    Kind kind_;
+    std::vector<AssetError>& errors_;
+    size_t errorsAtStart_;
+
+    Stage stage_ = Stage::Objects;
+    bool begun_ = false;
+    const Json* entries_ = nullptr;  // scene: the "objects" list
+    size_t nextEntry_ = 0;
+    size_t nextPending_ = 0;
+    size_t stepWork_ = 0;
+    std::vector<PendingComponent> pending_;
+    std::unordered_map<std::string, Ref<GameObject>> ids_;
+    std::unordered_map<std::string, NameEntry> names_;
+    Ref<GameObject> root_;
+    std::vector<Ref<GameObject>> roots_;
+    size_t objectCount_ = 0;
+
+    // Current place, for messages.
+    std::string path_;
+    std::vector<size_t> pathMarks_;
+    GameObject* object_ = nullptr;
+    std::string field_;
+};
+
+// A copy of `src` and its children: as a template (no scene) or into the
+// scene being built, under `parent` (keeping local values). References inside
+// the copy are remapped to the copy (Component::OnCloned). Runs no hooks.
+GameObject& CloneHierarchy(Engine& engine, const GameObject& src, Transform* parent, bool asTemplate);
+
+// "Level/Atm" for messages.
+std::string ObjectPath(const GameObject* go);
+
+}  // namespace platform::assets

@@ -1,0 +1,47 @@
+#pragma once
+// Scene files in the engine's scene list.
+//
+//   int game = platform::assets::AddSceneFile(engine, "scenes/game.json");
+//   auto op = engine.scenes().LoadSceneAsync(game);   // builds over frames, then activates
+//
+// The builder reads the file in the first frame of the load, then creates
+// AssetLibrary::objectsPerStep objects per frame, then fills the components;
+// the engine reports progress up to 0.9 meanwhile and activates the scene in
+// the frame after the build (Awake, OnEnable, then Start as usual). A file
+// with any error is not started: the operation ends failed with every message
+// in AsyncOperation::error (also logged, and kept in
+// AssetLibrary::lastSceneErrors()), the half-built objects are removed and
+// the running scene goes on as it was.
+//
+// The scene list file (assets/scenes.json) names the scenes by build index:
+//   {"scenes": ["scenes/start.json", "scenes/game.json", "scenes/menu.json"]}
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset_error.hpp"
+#include "platform/engine/engine.hpp"
+
+namespace platform::assets {
+
+// A builder for SceneManager::AddScene / SetScene that builds `assetPath`.
+SceneBuilder SceneFileBuilder(std::string assetPath);
+
+// Appends the scene file to the engine's scene list; returns its build index.
+// The scene's name is the file name without folder and extension.
+int AddSceneFile(Engine& engine, const std::string& assetPath);
+
+// Sets build indices 0..n-1 of the engine's scene list from `listPath`
+// (build index = position in the list). False, with the problems in `errors`, when the list
+// cannot be read or names a missing file; the scene list is then unchanged.
+bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors);
+
+// Scene id used by tools to build a scene without ever running it.
+inline constexpr int kToolBuildScene = -1000;
+
+// Builds a scene file at once into scene kToolBuildScene and removes it again:
+// validation without running any game code. True when it had no problems.
+bool ValidateSceneFile(Engine& engine, const std::string& assetPath, std::vector<AssetError>& errors);
+// The same for scene text that is not a file (the fuzzer; `name` for messages).
+bool ValidateSceneText(Engine& engine, const std::string& name, std::string_view text, std::vector<AssetError>& errors);
+
+}  // namespace platform::assets
