@@ -73,6 +73,9 @@ public:
     // hit_check_contacts.cpp.
     void OnTriggerEnter(platform::Collider& other) override;
 
+    // I: the value of one money bill, the settings value "IncomeValue"
+    // (default DPManager::IncomeValue), read afresh on every call.
+    static float IncomeUnit();
     // Value of this bill's tier in currency units (I read afresh).
     float Value() const;
     // Value gained by the last upgrade into the current tier: I for gold,
@@ -81,7 +84,11 @@ public:
     float atmPulse() const { return atmValue; }
 
 private:
-    // Shows exactly `on` among the three models and pulses it.
-    void ShowModel(const platform::Ref<platform::GameObject>& off, const platform::Ref<platform::GameObject>& on);
+    // Leaves exactly `on` active among the three tier models.
+    void ShowModel(const platform::Ref<platform::GameObject>& on);
+    // The tier pulse of `model` (to 15 and back to 10), clearing `change` at its end.
+    void Pulse(const platform::Ref<platform::GameObject>& model);
+    // An effect template instantiated at this object's position, no
+    // rotation, destroyed kEffectLifetime s later. Also used by the contacts.
     void SpawnEffect(const platform::Ref<platform::GameObject>& effectTemplate);
 };
