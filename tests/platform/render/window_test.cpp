@@ -1,0 +1,230 @@
+// The window as a player uses it, under SDL's offscreen driver: SDL mouse or
+// touch events go in, the showcase rider steers and collects notes.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/render/data/renderer.hpp"
+#include "platform/render/gl/debug_overlay.hpp"
+#include "platform/render/gl/front_end.hpp"
+#include "platform/render/gl/showcase_scene.hpp"
+#include "render_fixture.hpp"
+
+namespace render_test {
+namespace {
+
+enum class Pointer { Mouse, Touch };
+
+class WindowPlay : public ::testing::TestWithParam<Pointer> {
+protected:
+    static constexpr int kW = 270, kH = 480;
+
+    void SetUp() override {
+        UseSoftwareOffscreen();
+        front = std::make_unique<FrontEnd>(TILLRIDER_ASSETS_DIR);
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.samples = 0;
+        o.vsync = false;
+        std::string error;
+        ASSERT_EQ(front->Open(o, error), OpenResult::Ok) << error;
+        engine = std::make_unique<Engine>();
+        ShowcaseOptions so;
+        so.looseNotes = 0;
+        rider = &BuildShowcaseScene(*engine, so);
+        // A line of notes where a quarter-screen drag to the right takes the rider.
+        const auto mats = NoteMaterials();
+        for (int i = 0; i < 6; ++i) {
+            GameObject& n = engine->CreateGameObject("Note");
+            n.transform().SetPosition({1.75f, 0.15f, 6.f + 2.f * i});
+            n.transform().SetLocalScale({0.75f, 0.16f, 0.36f});
+            auto* r = n.AddComponent<MeshRenderer>();
+            r->mesh = MeshKind::Note;
+            r->SetSharedMaterial(mats.money);
+            rider->loose.push_back(&n);
+        }
+    }
+    void TearDown() override {
+        engine.reset();
+        front.reset();
+    }
+
+    // Window coordinates: points from the top left, as SDL reports them.
+    void Press(float x, float y) { Push(SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, x, y); }
+    void MoveTo(float x, float y) { Push(SDL_MOUSEMOTION, SDL_FINGERMOTION, x, y); }
+    void Release(float x, float y) { Push(SDL_MOUSEBUTTONUP, SDL_FINGERUP, x, y); }
+    void Push(Uint32 mouseType, Uint32 fingerType, float x, float y) {
+        SDL_Event e{};
+        if (GetParam() == Pointer::Mouse) {
+            e.type = mouseType;
+            if (mouseType == SDL_MOUSEMOTION) {
+                e.motion.x = static_cast<int>(x);
+                e.motion.y = static_cast<int>(y);
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = static_cast<int>(x);
+                e.button.y = static_cast<int>(y);
+            }
+        } else {
+            e.type = fingerType;
+            e.tfinger.fingerId = 7;
+            e.tfinger.x = x / kW;
+            e.tfinger.y = y / kH;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Frame(*engine, 1.f / 60.f));
+    }
+
+    std::unique_ptr<FrontEnd> front;
+    std::unique_ptr<Engine> engine;
+    ShowcaseRider* rider = nullptr;
+};
+
+TEST_P(WindowPlay, TapThenDragSteersAndCollects) {
+    Frames(3);
+    EXPECT_EQ(engine->input().screenWidth(), kW);
+    EXPECT_EQ(engine->input().screenHeight(), kH);
+    // The first tap is the "tap to play" area's: the rider starts, nothing steers.
+    Press(kW / 2.f, kH / 2.f);
+    Frames(1);
+    Release(kW / 2.f, kH / 2.f);
+    Frames(1);
+    ASSERT_TRUE(rider->started);
+    EXPECT_FLOAT_EQ(rider->transform().position().x, 0.f);
+    ASSERT_NE(engine->FindObjectOfType<ShowcaseHud>(), nullptr);
+    GameObject* tap = engine->FindObjectOfType<ShowcaseHud>()->tapToPlay.Get();
+    ASSERT_NE(tap, nullptr);
+    EXPECT_FALSE(tap->activeSelf());
+
+    // Drag a quarter of the screen to the right and hold on for two seconds.
+    Press(kW / 2.f, kH * 0.7f);
+    Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        MoveTo(kW / 2.f + kW * 0.025f * i, kH * 0.7f);
+        Frames(1);
+    }
+    const float x = rider->transform().position().x;
+    EXPECT_NEAR(x, 0.25f * rider->sensitivity, 0.05f);
+    Frames(120);
+    Release(kW * 0.75f, kH * 0.7f);
+    Frames(2);
+    EXPECT_NEAR(rider->transform().position().x, x, 1e-4f) << "released: stays where it was steered";
+    EXPECT_GT(rider->transform().position().z, 10.f);
+    EXPECT_GE(rider->collected, 4);
+    EXPECT_EQ(rider->stack.size(), 3u + rider->collected);
+    // The picked-up notes now ride in the stack, ahead of the rider.
+    for (auto& n : rider->stack)
+        EXPECT_GT(n->transform().position().z, rider->transform().position().z);
+}
+
+TEST_P(WindowPlay, F1ShowsTheOverlayWithTheGamesLines) {
+    int asked = 0;
+    engine->GetModule<DebugOverlay>().SetLine("hand score", [&] { ++asked; return std::string("42"); });
+    Frames(2);
+    EXPECT_EQ(asked, 0) << "hidden: providers are not asked";
+    ImageRGBA plain;
+    ASSERT_TRUE(front->Frame(*engine, 1.f / 60.f, &plain));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F1;
+    SDL_PushEvent(&e);
+    ImageRGBA shown;
+    ASSERT_TRUE(front->Frame(*engine, 1.f / 60.f, &shown));
+    EXPECT_TRUE(engine->GetModule<DebugOverlay>().visible);
+    EXPECT_EQ(asked, 1);
+    // The overlay's dark panel covers the top left corner.
+    EXPECT_LT(Pixel(shown, 4, 4).b, Pixel(plain, 4, 4).b - 0.2f);
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_FALSE(engine->GetModule<DebugOverlay>().visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, WindowPlay, ::testing::Values(Pointer::Mouse, Pointer::Touch),
+                         [](const auto& info) { return info.param == Pointer::Mouse ? "Mouse" : "Touch"; });
+
+TEST(WindowEvents, AResizeChangesTheScreenSize) {
+    UseSoftwareOffscreen();
+    FrontEnd front(TILLRIDER_ASSETS_DIR);
+    std::string error;
+    WindowOptions o;
+    o.samples = 0;
+    ASSERT_EQ(front.Open(o, error), OpenResult::Ok) << error;
+    Engine engine;
+    front.Frame(engine, 1.f / 60.f);
+    EXPECT_EQ(engine.input().screenWidth(), 540);
+    EXPECT_EQ(engine.input().screenHeight(), 960);
+    SDL_SetWindowSize(front.window().sdl(), 600, 800);
+    front.Frame(engine, 1.f / 60.f);
+    EXPECT_EQ(engine.input().screenWidth(), 600);
+    EXPECT_EQ(engine.input().screenHeight(), 800);
+}
+
+TEST(WindowEvents, LosingFocusReleasesThePointer) {
+    UseSoftwareOffscreen();
+    GameWindow w;
+    std::string error;
+    WindowOptions o;
+    o.samples = 0;
+    ASSERT_EQ(w.Open(o, error), OpenResult::Ok) << error;
+    Input in;
+    GameWindow::PumpResult r;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 900;  // near the bottom: y up gives 60
+    w.Handle(e, in, r);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_EQ(in.mousePosition(), glm::vec2(100, 60));
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    w.Handle(e, in, r);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetMouseButtonUp(0));
+    EXPECT_FALSE(in.GetMouseButton(0));
+}
+
+TEST(WindowOpen, NoDisplayIsToldApart) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string why;
+    EXPECT_TRUE(NoDisplayAvailable(why));
+    EXPECT_NE(why.find("no display"), std::string::npos) << why;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);  // asked for on purpose: a window can be made
+    EXPECT_FALSE(NoDisplayAvailable(why));
+}
+
+TEST(WindowOpen, AWindowThatCannotBeMadeSaysWhy) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);  // no OpenGL there
+    FrontEnd front(TILLRIDER_ASSETS_DIR);
+    std::string error;
+    EXPECT_NE(front.Open(WindowOptions{}, error), OpenResult::Ok);
+    EXPECT_NE(error.find("window:"), std::string::npos) << error;
+}
+
+// The play command on a headless machine: one line naming sim and shot, status 1.
+TEST(PlayCommand, HeadlessSaysSoAndExitsOne) {
+    const std::string binary = TILLRIDER_BINARY;
+    if (!std::filesystem::exists(binary)) GTEST_SKIP() << "the tillrider program is not built: " << binary;
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " play 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) output += buf;
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find("sim"), std::string::npos) << output;
+    EXPECT_NE(output.find("shot"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace render_test
