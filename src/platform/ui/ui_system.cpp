@@ -91,7 +91,6 @@ void UISystem::CollectDrawList(std::vector<UIDrawItem>& out) const {
         Placed root{canvas->CanvasRect(screen), Mapping{}};
         // The canvas object's own widgets (a full-screen backdrop) first, then its subtree.
         struct Walk {
-            const UISystem* self;
             const Canvas* canvas;
             float s;
             std::vector<UIDrawItem>& out;
@@ -111,7 +110,7 @@ void UISystem::CollectDrawList(std::vector<UIDrawItem>& out) const {
                     if (c.activeInHierarchy()) Visit(c, Place(c, placed));
                 }
             }
-        } walk{this, canvas, s, out};
+        } walk{canvas, s, out};
         walk.Visit(canvas->gameObject(), root);
     }
 }

@@ -413,3 +413,47 @@ TEST_F(ObjectsTest, InstantiateUnderAParentWakesTheCopyAlreadyInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectsTest, AnOldRefStaysEmptyWhenItsSlotIsReused) {
+    GameObject& first = engine.CreateGameObject("first");
+    Ref<GameObject> old(first);
+    const uint32_t slot = first.GetInstanceID();
+    engine.DestroyImmediate(&first);
+    // The freed slot is taken again by a new object (with a new generation).
+    GameObject* reuser = nullptr;
+    for (int i = 0; i < 8 && !reuser; ++i) {
+        GameObject& go = engine.CreateGameObject("new");
+        if (go.GetInstanceID() == slot) reuser = &go;
+        for (auto& c : go.components())
+            if (c->GetInstanceID() == slot) reuser = &go;
+    }
+    ASSERT_NE(reuser, nullptr);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(old.Get(), nullptr);
+}
+
+TEST_F(ObjectsTest, RefsConvertToBaseTypesAndCompareByTarget) {
+    GameObject& go = engine.CreateGameObject("go");
+    Probe& p = probe::AddProbe(go, "p");
+    Ref<Probe> rp(p);
+    Ref<Component> rc = rp;
+    EXPECT_EQ(rc.Get(), static_cast<Component*>(&p));
+    EXPECT_TRUE(rp == Ref<Probe>(&p));
+    EXPECT_TRUE(Ref<Probe>() == nullptr);
+    rp.Reset();
+    EXPECT_FALSE(rp);
+    EXPECT_TRUE(rc);
+}
+
+TEST(RefDeathTest, DereferencingAnEmptyRefIsCaught) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out in this build";
+#else
+    Ref<GameObject> empty;
+    EXPECT_DEATH((void)empty->name, "dereferencing an empty Ref");
+#endif
+}
+
+}  // namespace
