@@ -109,6 +109,8 @@ public:
                         if (o == k) throw ParseAbort{Path(), "duplicate key \"" + k + "\" (each key once per object)"};
                     f.keys.push_back(k);
                     if (f.keys.size() == 24) f.big.insert(f.keys.begin(), f.keys.end());
+                } else if (f.big.size() >= kMaxObjectKeys) {
+                    throw ParseAbort{Path(), "more than " + std::to_string(kMaxObjectKeys) + " keys in one object"};
                 } else if (!f.big.insert(k).second) {
                     throw ParseAbort{Path(), "duplicate key \"" + k + "\" (each key once per object)"};
                 }

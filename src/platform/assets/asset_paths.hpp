@@ -8,7 +8,7 @@
 //
 // Files are UTF-8 JSON (a UTF-8 byte-order mark is skipped). Reading refuses
 // other encodings, files over kMaxAssetFileBytes, nesting deeper than
-// kMaxJsonDepth and duplicate keys in one object, each with a message giving
+// kMaxJsonDepth, objects of more than kMaxObjectKeys keys and duplicate keys in one object, each with a message giving
 // the line and column or the JSON path.
 #include <nlohmann/json.hpp>
 
@@ -19,10 +19,13 @@
 
 namespace platform::assets {
 
-using Json = nlohmann::json;
+// Objects keep the order of the file: components are added, children built
+// and overrides applied in the order a designer wrote them.
+using Json = nlohmann::ordered_json;
 
 inline constexpr size_t kMaxAssetFileBytes = 64u << 20;
 inline constexpr int kMaxJsonDepth = 200;
+inline constexpr size_t kMaxObjectKeys = 4096;  // keys of one JSON object
 
 // $TILLRIDER_ASSETS when set and not empty, else the repository's assets/.
 std::filesystem::path DefaultAssetsRoot();

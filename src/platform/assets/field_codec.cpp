@@ -1,6 +1,7 @@
 #include "platform/assets/field_codec.hpp"
 
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,12 @@ namespace detail {
 
 namespace {
 std::string Got(const Json& j) { return std::string(", got ") + JsonTypeName(j); }
+
+std::string Number(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", d);
+    return buf;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -63,7 +70,7 @@ bool ReadInt(const Json& j, int& v, FieldReader& r) {
             v = static_cast<int>(d);
             return true;
         }
-        r.Error("expected an integer, got " + std::to_string(d));
+        r.Error("expected an integer, got " + Number(d));
         return false;
     }
     r.Error("expected an integer" + Got(j));
@@ -88,7 +95,7 @@ bool ReadFloat(const Json& j, float& v, FieldReader& r) {
     double d = 0;
     if (!ReadDouble(j, d, r)) return false;
     if (std::abs(d) > double(FLT_MAX)) {
-        r.Error("number " + std::to_string(d) + " is out of range");
+        r.Error("number " + Number(d) + " is out of range (largest: 3.4e38)");
         return false;
     }
     v = static_cast<float>(d);

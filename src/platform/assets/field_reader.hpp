@@ -17,7 +17,9 @@ class GameObject;
 
 namespace platform::assets {
 
-using Json = nlohmann::json;
+// Objects keep the order of the file: components are added, children built
+// and overrides applied in the order a designer wrote them.
+using Json = nlohmann::ordered_json;
 
 class FieldReader {
 public:

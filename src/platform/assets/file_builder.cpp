@@ -219,6 +219,9 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
     if (auto n = e.find("name"); n != e.end() && n->is_string()) name = n->get<std::string>();
     if (auto t = e.find("template"); t != e.end()) {
         PushKey("template");
+        object_ = nullptr;
+        entryObject_ = (parent ? ObjectPath(&parent->gameObject()) + "/" : std::string()) +
+                       (e.contains("name") ? name : std::string("(copy of ") + (t->is_string() ? t->get<std::string>() : "?") + ")");
         if (!t->is_string()) {
             Error(std::string("expected a template path such as \"templates/atm.json\", got ") + JsonTypeName(*t));
         } else {
@@ -235,6 +238,7 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
             }
         }
         Pop();
+        entryObject_.clear();
     }
     if (!go) go = NewObject(name, parent);
     go->name = name;
@@ -410,25 +414,35 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     object_ = p.object.Get();
     path_ = p.path;
     pathMarks_.clear();
-    void* self = p.type->self(*c);
     for (auto it = p.body->begin(); it != p.body->end(); ++it) {
         const std::string& k = it.key();
-        if (IsComment(k)) continue;
+        if (IsComment(k) || k == "enabled" || p.type->FindField(k)) continue;
+        std::vector<std::string> names{"enabled"};
+        for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
         field_ = p.type->name + "." + k;
         PushKey(k);
-        if (k == "enabled") {
-            if (it->is_boolean()) c->SetEnabled(it->get<bool>());
-            else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
-        } else if (const FieldInfo* f = p.type->FindField(k)) {
-            f->read(self, *it, *this);
-        } else {
-            std::vector<std::string> names{"enabled"};
-            for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
-            Error("unknown field " + Quote(k) + " of " + p.type->name + DidYouMean(k, names) + "; its fields are " +
-                  NameList(names));
-        }
+        Error("unknown field " + Quote(k) + " of " + p.type->name + DidYouMean(k, names) + "; its fields are " +
+              NameList(names));
+        Pop();
+    }
+    // Fields are set in the order the type registers them, whatever the file's
+    // order: a setter may depend on an earlier field (a slider's value on its range).
+    void* self = p.type->self(*c);
+    for (const FieldInfo& f : p.type->fields) {
+        auto it = p.body->find(f.name);
+        if (it == p.body->end()) continue;
+        field_ = p.type->name + "." + f.name;
+        PushKey(f.name);
+        f.read(self, *it, *this);
         Pop();
         if (StopRequested()) break;
+    }
+    if (auto it = p.body->find("enabled"); it != p.body->end()) {
+        field_ = p.type->name + ".enabled";
+        PushKey("enabled");
+        if (it->is_boolean()) c->SetEnabled(it->get<bool>());
+        else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
+        Pop();
     }
     field_.clear();
 }
@@ -437,7 +451,7 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
 
 void FileBuilder::Error(std::string message) {
     if (errors_.size() - errorsAtStart_ > kMaxErrors) return;
-    errors_.push_back({file_, path_, ObjectPath(object_), field_, std::move(message)});
+    errors_.push_back({file_, path_, object_ ? ObjectPath(object_) : entryObject_, field_, std::move(message)});
 }
 
 void FileBuilder::PushKey(std::string_view key) {

@@ -118,6 +118,7 @@ private:
     std::string path_;
     std::vector<size_t> pathMarks_;
     GameObject* object_ = nullptr;
+    std::string entryObject_;  // the object an entry is about to make (before it exists)
     std::string field_;
 };
 

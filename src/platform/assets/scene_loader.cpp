@@ -1,6 +1,7 @@
 #include "platform/assets/scene_loader.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/assets/asset_library.hpp"
@@ -38,10 +39,13 @@ bool RunTool(Engine& engine, const std::string& file, Json doc, std::vector<Asse
 
 }  // namespace
 
-SceneBuilder SceneFileBuilder(std::string assetPath) {
+namespace {
+// Reads the scene's document: false with the problem in `errors`.
+using SceneSource = std::function<bool(AssetLibrary&, Json&, std::vector<AssetError>&)>;
+
+SceneBuilder MakeBuilder(std::string file, SceneSource source) {
     auto state = std::make_shared<BuildState>();
-    const std::string file = NormalAssetPath(assetPath);
-    return [file, state](SceneBuildContext& ctx) -> BuildStatus {
+    return [file, source, state](SceneBuildContext& ctx) -> BuildStatus {
         AssetLibrary& lib = ctx.engine.GetModule<AssetLibrary>();
         auto fail = [&] {
             ctx.error = FailureText(file, state->errors);
@@ -55,15 +59,7 @@ SceneBuilder SceneFileBuilder(std::string assetPath) {
             state->builder.reset();
             state->errors.clear();
             Json doc;
-            ParseFailure f;
-            if (std::string why = CheckAssetPathSyntax(file); !why.empty()) {
-                state->errors.push_back({file, "", "", "", why});
-                return fail();
-            }
-            if (!ReadAssetJson(lib.root(), file, doc, f)) {
-                state->errors.push_back({file, f.path, "", "", f.message});
-                return fail();
-            }
+            if (!source(lib, doc, state->errors)) return fail();
             state->builder = std::make_unique<FileBuilder>(lib, file, std::move(doc), FileBuilder::Kind::Scene,
                                                            state->errors);
         }
@@ -76,6 +72,26 @@ SceneBuilder SceneFileBuilder(std::string assetPath) {
         state->builder.reset();
         return BuildStatus::Done;
     };
+}
+}  // namespace
+
+SceneBuilder SceneFileBuilder(std::string assetPath) {
+    const std::string file = NormalAssetPath(assetPath);
+    return MakeBuilder(file, [file](AssetLibrary& lib, Json& doc, std::vector<AssetError>& errors) {
+        ParseFailure f;
+        if (ReadAssetJson(lib.root(), file, doc, f)) return true;
+        errors.push_back({file, f.path, "", "", f.message});
+        return false;
+    });
+}
+
+SceneBuilder SceneTextBuilder(std::string name, std::string text) {
+    return MakeBuilder(name, [name, text](AssetLibrary&, Json& doc, std::vector<AssetError>& errors) {
+        ParseFailure f;
+        if (ParseAssetJson(text, doc, f)) return true;
+        errors.push_back({name, f.path, "", "", f.message});
+        return false;
+    });
 }
 
 int AddSceneFile(Engine& engine, const std::string& assetPath) {

@@ -26,6 +26,10 @@ namespace platform::assets {
 // A builder for SceneManager::AddScene / SetScene that builds `assetPath`.
 SceneBuilder SceneFileBuilder(std::string assetPath);
 
+// The same for scene text held in memory (tests, tools); `name` stands for the
+// file in messages.
+SceneBuilder SceneTextBuilder(std::string name, std::string text);
+
 // Appends the scene file to the engine's scene list; returns its build index.
 // The scene's name is the file name without folder and extension.
 int AddSceneFile(Engine& engine, const std::string& assetPath);
