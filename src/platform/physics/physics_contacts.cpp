@@ -78,6 +78,10 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
 
 void PhysicsWorld::Impl::SweepOne(ColliderProxy& p, const btCollisionObject* self) {
     const btVector3 d = p.pose.getOrigin() - p.prevPose.getOrigin();
+    // The smallest extent along any direction bounds the extent along this one.
+    const glm::vec3& e = p.worldSize;
+    const float minExtent = p.collider->shapeKind() == Collider::ShapeKind::Sphere ? 2.f * e.x : std::min({e.x, e.y, e.z});
+    if (d.length2() <= minExtent * minExtent) return;
     const float len = d.length();
     if (!(len > 1e-6f) || len > kMaximumSweep) return;
     // Consecutive poses that overlap along the motion leave no gap to miss.

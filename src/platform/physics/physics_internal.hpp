@@ -24,6 +24,7 @@
 
 #include "platform/engine/object.hpp"
 #include "platform/engine/ref.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -46,6 +47,7 @@ struct BodyProxy;
 
 struct ColliderProxy {
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, fixed for its lifetime
     uint64_t serial = 0;  // registration order; orders events
     size_t index = 0;     // slot in Impl::colliders
 

@@ -64,7 +64,7 @@ void PhysicsWorld::Impl::ResolveAttachment(ColliderProxy& p) {
     p.chainLength = 0;
     p.chainTruncated = false;
     p.desiredBody = nullptr;
-    for (Transform* t = &p.collider->transform(); t; t = t->parent()) {
+    for (Transform* t = p.transform; t; t = t->parent()) {
         GameObject& go = t->gameObject();
         if (p.chainLength < ColliderProxy::kChainCache) p.chain[p.chainLength++] = go.handle();
         else p.chainTruncated = true;
@@ -78,7 +78,7 @@ void PhysicsWorld::Impl::ResolveAttachment(ColliderProxy& p) {
 
 bool PhysicsWorld::Impl::ChainChanged(const ColliderProxy& p) const {
     if (p.chainTruncated) return true;
-    const Transform* t = &p.collider->transform();
+    const Transform* t = p.transform;
     for (int i = 0; i < p.chainLength; ++i) {
         if (!t || t->gameObject().handle() != p.chain[i]) return true;
         t = t->parent();
@@ -159,9 +159,11 @@ void PhysicsWorld::Impl::Build(ColliderProxy& p) {
 }
 
 void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
-    p.prevPose = p.pose;
-    p.hasPrevPose = p.hasPose;
-    Transform& t = p.collider->transform();
+    if (p.mode == Mode::Kinematic) {  // only moving parts are swept
+        p.prevPose = p.pose;
+        p.hasPrevPose = p.hasPose;
+    }
+    Transform& t = *p.transform;
     const glm::mat4& m = t.localToWorldMatrix();
     if (p.object && p.hasMatrix && SameMatrix(m, p.lastMatrix)) return;
     if (!physics_detail::IsFinite(m)) {
@@ -169,12 +171,21 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
         return;  // keeps its last pose; never built until finite
     }
     p.warnedNotFinite = false;
+    const glm::vec3 pos = glm::vec3(m * glm::vec4(p.collider->center, 1.f));
+    // Most moves are pure translations (a stack riding along): rotation, scale
+    // and so the shape are unchanged when the upper 3x3 is.
+    const bool sameBasis = p.object && p.hasMatrix && std::memcmp(&m[0], &p.lastMatrix[0], sizeof(glm::vec4)) == 0 &&
+                           std::memcmp(&m[1], &p.lastMatrix[1], sizeof(glm::vec4)) == 0 &&
+                           std::memcmp(&m[2], &p.lastMatrix[2], sizeof(glm::vec4)) == 0;
     p.lastMatrix = m;
     p.hasMatrix = true;
-    const glm::vec3 pos = glm::vec3(m * glm::vec4(p.collider->center, 1.f));
-    const glm::vec3 size = WorldSizeOf(*p.collider, ScaleOf(m));
-    if (!p.shape || size != p.worldSize) ReplaceShape(p, size);
-    p.pose = btTransform(ToBt(t.rotation()), ToBt(pos));
+    if (sameBasis) {
+        p.pose.setOrigin(ToBt(pos));
+    } else {
+        const glm::vec3 size = WorldSizeOf(*p.collider, ScaleOf(m));
+        if (!p.shape || size != p.worldSize) ReplaceShape(p, size);
+        p.pose = btTransform(ToBt(t.rotation()), ToBt(pos));
+    }
     if (!p.hasPose) p.hasPrevPose = false;
     p.hasPose = true;
     if (!p.object) Build(p);
@@ -329,9 +340,13 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
 void PhysicsWorld::Impl::Sync() {
     for (auto& up : colliders) {
         ColliderProxy& p = *up;
-        if (structureDirty || ChainChanged(p)) ResolveAttachment(p);
-        BodyProxy* b = p.desiredBody;
         const bool trigger = p.collider->isTrigger;
+        // Modes depend on the body found up the chain, its kinematic flag
+        // (a change sets structureDirty) and the trigger flag.
+        const bool reattach = structureDirty || ChainChanged(p);
+        if (!reattach && trigger == p.trigger && p.mode != Mode::None) continue;
+        if (reattach) ResolveAttachment(p);
+        BodyProxy* b = p.desiredBody;
         Mode mode = Mode::Static;
         if (b) {
             const bool ownObject = &b->body->gameObject() == &p.collider->gameObject();

@@ -87,6 +87,7 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.proxy_) return;
     auto p = std::make_unique<ColliderProxy>();
     p->collider = &c;
+    p->transform = &c.transform();
     p->serial = impl_->nextSerial++;
     p->index = impl_->colliders.size();
     c.proxy_ = p.get();
