@@ -1,0 +1,394 @@
+// The tween stage: scheduling, stepping, kill and complete. See
+// tween_record.hpp for the data layout and tween.hpp for the semantics.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/tween/tween_record.hpp"
+
+namespace platform::tween {
+
+using detail::Entry;
+using detail::kNoSlot;
+using detail::State;
+using detail::Tween;
+using detail::Wake;
+
+namespace detail {
+std::vector<LiveManager>& LiveManagers() {
+    static std::vector<LiveManager> v;
+    return v;
+}
+namespace {
+uint32_t& ManagerSerialCounter() {
+    static uint32_t n = 0;
+    return n;
+}
+}  // namespace
+}  // namespace detail
+
+namespace {
+bool Alive(State s) { return s == State::Newborn || s == State::Waiting || s == State::Running; }
+bool EarlierWake(const Wake& a, const Wake& b) {
+    // std heap functions build a max-heap; "greater" puts the earliest on top.
+    return a.startTime != b.startTime ? a.startTime > b.startTime : a.seq > b.seq;
+}
+bool BySeq(const Entry& a, const Entry& b) { return a.seq < b.seq; }
+}  // namespace
+
+// ---------------------------------------------------------------- manager
+
+TweenManager::TweenManager(::platform::Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(*this)) {
+    impl_->serial = ++detail::ManagerSerialCounter();
+    detail::LiveManagers().push_back({this, impl_->serial});
+}
+
+TweenManager::~TweenManager() {
+    auto& live = detail::LiveManagers();
+    live.erase(std::remove_if(live.begin(), live.end(), [&](const detail::LiveManager& l) { return l.manager == this; }),
+               live.end());
+    detail::ForgetCachedManager(this);
+    KillAll();
+}
+
+size_t TweenManager::activeCount() const { return impl_->alive; }
+
+void TweenManager::AdvanceTweens(float dt) { impl_->Advance(dt); }
+
+void TweenManager::OnComponentDestroyed(::platform::Component& c) {
+    impl_->KillList(c.handle());
+    // Value tweens owned by the object itself go with its transform.
+    if (&c.gameObject().transform() == &c) impl_->KillList(c.gameObject().handle());
+}
+
+int TweenManager::Kill(std::string_view id) {
+    return impl_->KillMatching(
+        [&](const Tween& t) { return t.idKind == detail::IdKind::String && t.stringId == id; });
+}
+
+int TweenManager::Kill(int id) {
+    return impl_->KillMatching([&](const Tween& t) { return t.idKind == detail::IdKind::Int && t.intId == id; });
+}
+
+int TweenManager::Complete(std::string_view id) {
+    return impl_->CompleteMatching(
+        [&](const Tween& t) { return t.idKind == detail::IdKind::String && t.stringId == id; });
+}
+
+int TweenManager::Complete(int id) {
+    return impl_->CompleteMatching([&](const Tween& t) { return t.idKind == detail::IdKind::Int && t.intId == id; });
+}
+
+int TweenManager::KillTarget(const ::platform::Object& target) {
+    int n = impl_->KillList(target.handle());
+    if (auto* go = dynamic_cast<const GameObject*>(&target))
+        for (auto& c : go->components()) n += impl_->KillList(c->handle());
+    return n;
+}
+
+int TweenManager::KillAll() {
+    return impl_->KillMatching([](const Tween&) { return true; });
+}
+
+// ---------------------------------------------------------------- records
+
+Tween* TweenManager::Impl::Resolve(uint32_t slot, uint32_t generation) {
+    if (slot >= capacity) return nullptr;
+    Tween& t = At(slot);
+    return (t.generation == generation && Alive(t.state)) ? &t : nullptr;
+}
+
+Tween& TweenManager::Impl::Create(detail::Kind kind, ObjectHandle target, float duration, uint32_t& slotOut) {
+    if (freeSlots.empty()) {
+        chunks.push_back(std::make_unique<Tween[]>(kChunk));
+        for (uint32_t i = kChunk; i-- > 0;) freeSlots.push_back(capacity + i);
+        capacity += kChunk;
+    }
+    const uint32_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    Tween& t = At(slot);
+    t.state = State::Newborn;
+    t.kind = kind;
+    t.ease = Ease::Unset;
+    t.rotateMode = RotateMode::Plain;
+    t.axis = 0;
+    t.relative = false;
+    t.snapping = false;
+    t.idKind = detail::IdKind::None;
+    t.target = target;
+    t.seq = nextSeq++;
+    t.createClock = now;
+    t.startTime = now;
+    t.delay = 0.f;
+    if (std::isnan(duration)) {
+        log::Warning("tween: duration is NaN; using 0 s (the tween completes on its first advance)");
+        duration = 0.f;
+    } else if (duration < 0.f) {
+        log::Warningf("tween: negative duration {} s; using 0 s (the tween completes on its first advance)", duration);
+        duration = 0.f;
+    } else if (std::isinf(duration)) {
+        log::Warning("tween: infinite duration; the tween never completes on its own");
+    }
+    t.duration = duration;
+    t.elapsed = 0.f;
+    t.to = glm::vec3(0.f);
+    t.power = 0.f;
+    t.numJumps = 1;
+
+    // Front of the target's list.
+    t.targetPrev = kNoSlot;
+    t.targetNext = kNoSlot;
+    if (target.index != 0) {
+        if (targetHead.size() <= target.index) targetHead.resize(target.index + 1, kNoSlot);
+        t.targetNext = targetHead[target.index];
+        if (t.targetNext != kNoSlot) At(t.targetNext).targetPrev = slot;
+        targetHead[target.index] = slot;
+    }
+    ++alive;
+    newborn.push_back({t.seq, slot, t.generation});
+    slotOut = slot;
+    return t;
+}
+
+TweenRef TweenManager::Impl::RefTo(uint32_t slot) { return TweenRef(&owner, serial, slot, At(slot).generation); }
+
+void TweenManager::Impl::SetDelay(Tween& t, float seconds) {
+    if (t.state != State::Newborn) return;  // the delay already counts down
+    if (std::isnan(seconds)) {
+        log::Warning("tween: delay is NaN; using 0 s");
+        seconds = 0.f;
+    }
+    t.delay = std::max(seconds, 0.f);
+    t.startTime = t.createClock + static_cast<double>(t.delay);
+}
+
+void TweenManager::Impl::End(uint32_t slot) {
+    Tween& t = At(slot);
+    ++t.generation;
+    t.state = State::Ending;
+    if (t.targetPrev != kNoSlot) At(t.targetPrev).targetNext = t.targetNext;
+    else if (t.target.index != 0 && t.target.index < targetHead.size() && targetHead[t.target.index] == slot)
+        targetHead[t.target.index] = t.targetNext;
+    if (t.targetNext != kNoSlot) At(t.targetNext).targetPrev = t.targetPrev;
+    t.targetPrev = t.targetNext = kNoSlot;
+    --alive;
+}
+
+void TweenManager::Impl::Release(uint32_t slot) {
+    if (depth > 0) pendingRelease.push_back(slot);
+    else ReleaseNow(slot);
+}
+
+void TweenManager::Impl::ReleaseNow(uint32_t slot) {
+    Tween& t = At(slot);
+    // Destructors of captured values may start or kill tweens: treat them as callbacks.
+    ++depth;
+    t.onUpdate.Reset();
+    t.onComplete.Reset();
+    t.getter.Reset();
+    t.setter.Reset();
+    --depth;
+    t.stringId.clear();  // keeps its capacity for the next id
+    t.state = State::Free;
+    freeSlots.push_back(slot);
+}
+
+void TweenManager::Impl::EndCallbacks() {
+    if (--depth > 0) return;
+    // Slots released while callbacks ran are recycled now; recycling may
+    // release more (destructors), which lands at the back of the same list.
+    ++depth;
+    for (size_t i = 0; i < pendingRelease.size(); ++i) {
+        const uint32_t slot = pendingRelease[i];
+        --depth;
+        ReleaseNow(slot);
+        ++depth;
+    }
+    pendingRelease.clear();
+    --depth;
+}
+
+bool TweenManager::Impl::KillSlot(uint32_t slot) {
+    if (!Alive(At(slot).state)) return false;
+    End(slot);
+    Release(slot);
+    return true;
+}
+
+int TweenManager::Impl::KillList(ObjectHandle target) {
+    if (target.index == 0 || target.index >= targetHead.size()) return 0;
+    int n = 0;
+    uint32_t s = targetHead[target.index];
+    while (s != kNoSlot) {
+        const uint32_t next = At(s).targetNext;
+        // The list is by slot index; an older object that had the same index
+        // may still have tweens here (a value-tween owner without a hook).
+        if (At(s).target == target && KillSlot(s)) ++n;
+        s = next;
+    }
+    return n;
+}
+
+template <class Match>
+int TweenManager::Impl::KillMatching(Match match) {
+    int n = 0;
+    for (uint32_t s = 0; s < capacity; ++s) {
+        const Tween& t = At(s);
+        if (Alive(t.state) && match(t) && KillSlot(s)) ++n;
+    }
+    return n;
+}
+
+template <class Match>
+int TweenManager::Impl::CompleteMatching(Match match) {
+    // Snapshot first: the callbacks run below may start tweens with the same
+    // id, which this call leaves alone.
+    if (static_cast<int>(matchScratch.size()) <= matchDepth) matchScratch.emplace_back();
+    std::vector<Entry>& list = matchScratch[matchDepth++];
+    list.clear();
+    for (uint32_t s = 0; s < capacity; ++s) {
+        const Tween& t = At(s);
+        if (Alive(t.state) && match(t)) list.push_back({t.seq, s, t.generation});
+    }
+    std::sort(list.begin(), list.end(), BySeq);
+    int n = 0;
+    for (const Entry& e : list)
+        if (Resolve(e.slot, e.generation) && CompleteSlot(e.slot)) ++n;
+    list.clear();
+    --matchDepth;
+    return n;
+}
+
+bool TweenManager::Impl::CompleteSlot(uint32_t slot) {
+    Tween& t = At(slot);
+    if (!Alive(t.state)) return false;
+    BeginCallbacks();
+    bool done = false;
+    if (!TargetAlive(t)) {
+        KillSlot(slot);
+    } else if (t.state == State::Running || Startup(t)) {
+        const uint32_t generation = t.generation;
+        t.state = State::Running;
+        t.elapsed = t.duration;
+        Apply(t, 1.f);
+        if (CallUpdate(t, generation)) Finish(slot);
+        done = true;
+    } else {
+        KillSlot(slot);
+    }
+    EndCallbacks();
+    return done;
+}
+
+// ---------------------------------------------------------------- frame
+
+bool TweenManager::Impl::CallUpdate(Tween& t, uint32_t generation) {
+    if (t.generation != generation) return false;
+    if (!t.onUpdate) return true;
+    // Called from a local so that the callback may kill, complete or re-arm
+    // its own tween without destroying itself while it runs.
+    Callback cb = std::move(t.onUpdate);
+    cb();
+    if (t.generation != generation) return false;
+    if (!t.onUpdate) t.onUpdate = std::move(cb);
+    return true;
+}
+
+void TweenManager::Impl::Finish(uint32_t slot) {
+    Tween& t = At(slot);
+    End(slot);
+    Callback cb = std::move(t.onComplete);
+    Release(slot);
+    if (cb) cb();
+}
+
+void TweenManager::Impl::Step(uint32_t slot, float dt) {
+    Tween& t = At(slot);
+    if (!TargetAlive(t)) {
+        KillSlot(slot);
+        return;
+    }
+    const uint32_t generation = t.generation;
+    t.elapsed += dt;
+    const bool done = static_cast<double>(t.elapsed) + detail::kTimeEpsilon >= static_cast<double>(t.duration);
+    const float progress = done ? 1.f : t.elapsed / t.duration;
+    Apply(t, progress);
+    if (!CallUpdate(t, generation)) return;
+    if (done) Finish(slot);
+}
+
+void TweenManager::Impl::Advance(float dt) {
+    if (!(dt > 0.f) || !std::isfinite(dt)) return;  // time scale 0: nothing counts down
+    BeginCallbacks();
+    now += static_cast<double>(dt);
+    const double dueBy = now + detail::kTimeEpsilon;
+
+    // Newborns from before this stage: due now, or into the waiting heap.
+    for (const Entry& e : newborn) {
+        Tween& t = At(e.slot);
+        if (t.generation != e.generation || t.state != State::Newborn) continue;
+        t.state = State::Waiting;
+        if (t.startTime <= dueBy) {
+            due.push_back(e);
+        } else {
+            waiting.push_back({t.startTime, e.seq, e.slot, e.generation});
+            std::push_heap(waiting.begin(), waiting.end(), EarlierWake);
+        }
+    }
+    newborn.clear();
+    // Stale heap entries (killed while waiting) are dropped when they surface;
+    // rebuild when they pile up (a scene load kills thousands at once).
+    if (waiting.size() > 2 * alive + 64) {
+        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                     [&](const Wake& w) { return !Resolve(w.slot, w.generation); }),
+                      waiting.end());
+        std::make_heap(waiting.begin(), waiting.end(), EarlierWake);
+    }
+    while (!waiting.empty() && waiting.front().startTime <= dueBy) {
+        std::pop_heap(waiting.begin(), waiting.end(), EarlierWake);
+        const Wake w = waiting.back();
+        waiting.pop_back();
+        const Tween& t = At(w.slot);
+        if (t.generation == w.generation && t.state == State::Waiting) due.push_back({w.seq, w.slot, w.generation});
+    }
+    if (!due.empty()) {
+        std::sort(due.begin(), due.end(), BySeq);
+        merged.resize(running.size() + due.size());
+        std::merge(running.begin(), running.end(), due.begin(), due.end(), merged.begin(), BySeq);
+        running.swap(merged);
+        merged.clear();
+        due.clear();
+    }
+
+    // Creation order. Tweens started by the callbacks below are newborns and
+    // wait for the next stage; `running` itself does not change in this loop.
+    const size_t n = running.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Entry e = running[i];
+        Tween& t = At(e.slot);
+        if (t.generation != e.generation) continue;
+        if (t.state == State::Waiting) {
+            if (!TargetAlive(t) || !Startup(t)) {
+                KillSlot(e.slot);
+                continue;
+            }
+            t.state = State::Running;
+            // The part of this frame past the delay.
+            const double used = std::clamp(now - t.startTime, 0.0, static_cast<double>(dt));
+            Step(e.slot, static_cast<float>(used));
+        } else if (t.state == State::Running) {
+            Step(e.slot, dt);
+        }
+    }
+    running.erase(std::remove_if(running.begin(), running.end(),
+                                 [&](const Entry& e) {
+                                     const Tween& t = At(e.slot);
+                                     return t.generation != e.generation || t.state != State::Running;
+                                 }),
+                  running.end());
+    EndCallbacks();
+}
+
+}  // namespace platform::tween

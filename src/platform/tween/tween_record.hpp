@@ -1,0 +1,187 @@
+#pragma once
+// Internal: one tween's record and the manager's bookkeeping. Not for game code.
+//
+// Design. Records live in a pool of fixed-size chunks, so a record's address
+// is stable while callbacks start new tweens (the pool may grow mid-frame).
+// A tween is reached through (slot, generation); ending a tween bumps the
+// generation at once, so stale handles and stale list entries are recognised
+// without searching. A record is recycled only when no tween callback is
+// running (releases inside callbacks are deferred to the end of the stage),
+// so a callback can never destroy the callable that is executing.
+//
+// Scheduling. A new tween is "newborn" until the next tween stage; there it
+// either starts at once or waits in a min-heap ordered by start time. Waiting
+// tweens cost nothing per frame. Each stage merges the tweens that fall due
+// into the running list, which stays sorted by creation number, so all
+// tweens advance in creation order whatever their delays were.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/object.hpp"
+#include "platform/tween/tween.hpp"
+
+namespace platform::tween::detail {
+
+inline constexpr uint32_t kNoSlot = 0xffffffffu;
+// s; steps and delays within this of their end count as reaching it, so that
+// three 1/60 s frames finish a 0.05 s tween despite float rounding.
+inline constexpr double kTimeEpsilon = 1e-5;
+
+enum class Kind : uint8_t {
+    Position,
+    LocalPosition,
+    PositionAxis,
+    LocalPositionAxis,
+    Rotation,
+    LocalRotation,
+    Scale,
+    Jump,
+    Value,
+    Fade,
+    Fill,
+};
+
+enum class State : uint8_t {
+    Free,
+    Newborn,  // created, not yet seen by a tween stage: delay and relative may change
+    Waiting,  // in its delay
+    Running,  // start values read
+    Ending,   // completing or killed; generation already bumped, recycled later
+};
+
+enum class IdKind : uint8_t { None, Int, String };
+
+struct Tween {
+    uint32_t generation = 1;
+    State state = State::Free;
+    Kind kind = Kind::Position;
+    Ease ease = Ease::Unset;
+    RotateMode rotateMode = RotateMode::Plain;
+    uint8_t axis = 0;
+    bool relative = false;
+    bool snapping = false;
+    IdKind idKind = IdKind::None;
+    int intId = 0;
+    std::string stringId;
+
+    ObjectHandle target;  // the transform, image or value-tween owner
+    uint32_t targetPrev = kNoSlot;  // list of tweens on the same target
+    uint32_t targetNext = kNoSlot;
+
+    uint64_t seq = 0;          // creation number: the advance order
+    double createClock = 0.0;  // manager clock at creation (s)
+    double startTime = 0.0;    // createClock + delay
+    float delay = 0.f;         // s, >= 0
+    float duration = 0.f;      // s, >= 0
+    float elapsed = 0.f;       // s since the start
+
+    glm::vec3 to{0.f};      // as given: end value, or offset when relative
+    glm::vec3 from{0.f};    // read at the start
+    glm::vec3 end{0.f};     // resolved at the start (relative added, clamped, wrapped)
+    glm::vec3 change{0.f};  // end - from
+    glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
+    float power = 0.f;      // jump height
+    int numJumps = 1;
+
+    Callback onUpdate;
+    Callback onComplete;
+    Getter getter;
+    Setter setter;
+};
+
+// Entry of the newborn and running lists.
+struct Entry {
+    uint64_t seq;
+    uint32_t slot;
+    uint32_t generation;
+};
+
+// Entry of the waiting heap.
+struct Wake {
+    double startTime;
+    uint64_t seq;
+    uint32_t slot;
+    uint32_t generation;
+};
+
+// Managers alive in the process, so a TweenRef can tell a destroyed manager
+// from a live one (tests create engines one after another).
+struct LiveManager {
+    TweenManager* manager;
+    uint32_t serial;
+};
+std::vector<LiveManager>& LiveManagers();
+// Drops the free functions' cached manager if it is `m` (tween.cpp).
+void ForgetCachedManager(TweenManager* m);
+
+}  // namespace platform::tween::detail
+
+namespace platform::tween {
+
+struct TweenManager::Impl {
+    static constexpr uint32_t kChunk = 256;
+
+    explicit Impl(TweenManager& o) : owner(o) {}
+
+    TweenManager& owner;
+    uint32_t serial = 0;
+    std::vector<std::unique_ptr<detail::Tween[]>> chunks;
+    uint32_t capacity = 0;
+    std::vector<uint32_t> freeSlots;
+    std::vector<uint32_t> targetHead;  // by ObjectHandle::index; kNoSlot when empty
+
+    std::vector<detail::Entry> newborn;
+    std::vector<detail::Wake> waiting;  // min-heap on (startTime, seq)
+    std::vector<detail::Entry> running;  // sorted by seq
+    std::vector<detail::Entry> due;
+    std::vector<detail::Entry> merged;
+    std::vector<uint32_t> pendingRelease;
+    std::vector<std::vector<detail::Entry>> matchScratch;  // one per nesting level of Complete(id)
+    int matchDepth = 0;
+
+    double now = 0.0;  // s of scaled time advanced so far
+    uint64_t nextSeq = 1;
+    size_t alive = 0;
+    int depth = 0;  // > 0 while tween callbacks may run
+
+    detail::Tween& At(uint32_t slot) { return chunks[slot / kChunk][slot % kChunk]; }
+    // The live tween (newborn, waiting or running) behind a handle, or null.
+    detail::Tween* Resolve(uint32_t slot, uint32_t generation);
+
+    // Creation.
+    detail::Tween& Create(detail::Kind kind, ObjectHandle target, float duration, uint32_t& slotOut);
+    TweenRef RefTo(uint32_t slot);
+    void SetDelay(detail::Tween& t, float seconds);
+
+    // Ending.
+    void End(uint32_t slot);      // generation bump, unlink, count; no callbacks
+    void Release(uint32_t slot);  // recycle now, or at the end of the stage
+    void ReleaseNow(uint32_t slot);
+    bool KillSlot(uint32_t slot);
+    int KillList(ObjectHandle target);
+    bool CompleteSlot(uint32_t slot);
+    template <class Match>
+    int CompleteMatching(Match match);
+    template <class Match>
+    int KillMatching(Match match);
+
+    // Frame.
+    void Advance(float dt);
+    void Step(uint32_t slot, float dt);
+    bool CallUpdate(detail::Tween& t, uint32_t generation);
+    void Finish(uint32_t slot);
+    void BeginCallbacks() { ++depth; }
+    void EndCallbacks();
+
+    // Kinds (tween_apply.cpp).
+    bool TargetAlive(const detail::Tween& t) const;
+    bool Startup(detail::Tween& t);  // reads start values; false when the target is gone
+    void Apply(detail::Tween& t, float progress);
+};
+
+}  // namespace platform::tween
