@@ -97,6 +97,7 @@ struct BodyProxy {
     bool appliedFreeze = false;
     bool inWorld = false;
 
+    btTransform stepStart = btTransform::getIdentity();  // Bullet pose handed to the step
     glm::mat4 written{0.f};  // transform matrix after our last write
     bool hasWritten = false;
     bool warnedNotFinite = false;

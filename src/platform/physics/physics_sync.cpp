@@ -24,6 +24,11 @@ namespace {
 
 bool SameMatrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof(glm::mat4)) == 0; }
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+// x, y and z only: the fourth lane of a btVector3 is padding.
+bool SameVec(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0; }
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameVec(a[0], b[0]) && SameVec(a[1], b[1]) && SameVec(a[2], b[2]);
+}
 
 glm::vec3 ScaleOf(const glm::mat4& m) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
@@ -323,6 +328,7 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
         if (r.freezeRotation) b.rb->setAngularVelocity(btVector3(0, 0, 0));
         b.appliedFreeze = r.freezeRotation;
     }
+    b.stepStart = b.rb->getWorldTransform();
     // Poses of the compound's colliders, for the swept test.
     if (b.compound && !b.children.empty()) {
         const btTransform& w = b.rb->getWorldTransform();
@@ -377,11 +383,17 @@ void PhysicsWorld::Impl::WriteBack() {
         Rigidbody& r = *b.body;
         Transform& t = r.transform();
         const btTransform& w = b.rb->getWorldTransform();
-        t.SetPosition(ToGlm(w.getOrigin()));
-        if (!r.freezeRotation) t.SetRotation(ToGlm(w.getRotation()));
+        r.velocity_ = ToGlm(b.rb->getLinearVelocity());
+        // A body at rest (a note in the stack with no velocity and no gravity)
+        // keeps its transform untouched: no write, no rounding through the
+        // parent's inverse, no dirty subtree.
+        const bool moved = !SameVec(w.getOrigin(), b.stepStart.getOrigin());
+        const bool turned = !r.freezeRotation && !SameBasis(w.getBasis(), b.stepStart.getBasis());
+        if (!moved && !turned && b.hasWritten) continue;
+        if (moved) t.SetPosition(ToGlm(w.getOrigin()));
+        if (turned) t.SetRotation(ToGlm(w.getRotation()));
         b.written = t.localToWorldMatrix();
         b.hasWritten = true;
-        r.velocity_ = ToGlm(b.rb->getLinearVelocity());
     }
 }
 

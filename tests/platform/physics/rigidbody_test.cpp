@@ -120,6 +120,23 @@ TEST_P(FreezeRotationTest, BoxOverTheFloorEdgeTipsOnlyWhenFree) {
 INSTANTIATE_TEST_SUITE_P(Freeze, FreezeRotationTest,
                          ::testing::Values(FreezeCase{true, false}, FreezeCase{false, true}));
 
+TEST_F(RigidbodyTest, RestingDynamicChildKeepsItsLocalPlacementExactly) {
+    GameObject& stack = engine.CreateGameObject("stack");
+    stack.transform().SetEulerAngles({0, 30, 0});  // through a turned parent, rounding would show
+    GameObject& note = engine.CreateGameObject("note");
+    note.transform().SetParent(&stack.transform(), false);
+    note.transform().SetLocalPosition({0.1f, 0, 1.4f});
+    auto* box = note.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    note.AddComponent<Rigidbody>()->SetUseGravity(false);
+    for (int i = 0; i < 200; ++i) {
+        stack.transform().Translate({0.013f, 0, 0.16f});
+        Step();
+    }
+    EXPECT_EQ(note.transform().localPosition(), glm::vec3(0.1f, 0, 1.4f));
+    EXPECT_EQ(note.transform().localRotation(), glm::quat(1, 0, 0, 0));
+}
+
 // ---- which body a collider belongs to
 
 TEST_F(RigidbodyTest, AttachedRigidbodyIsOwnOrNearestActiveAncestors) {

@@ -141,6 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                   note.transform().SetParent(&parent.transform());
                   return &parent.transform();
               }},
+        // A note whose body is dynamic but floats at rest: it follows its parent.
+        Mover{"RestingDynamicChildOfAMovingParent",
+              [](PhysicsTest&, GameObject& note) -> Transform* {
+                  note.AddComponent<Rigidbody>()->SetUseGravity(false);
+                  GameObject& parent = note.engine().CreateGameObject("stack");
+                  note.transform().SetParent(&parent.transform());
+                  return &parent.transform();
+              }},
         // A collider without a body of its own, carried by its parent's kinematic body.
         Mover{"ColliderOfAParentsBody",
               [](PhysicsTest&, GameObject& note) -> Transform* {
