@@ -3,6 +3,7 @@
 // to find it: the file (path under assets/), the JSON path inside it, the
 // object (its path in the hierarchy) and the field (Component.field).
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::assets {
@@ -17,6 +18,10 @@ struct AssetError {
     // assets: scenes/game.json: objects[3].components.HitCheck.atm: object 'Level/Atm', field HitCheck.atm: ...
     std::string ToString() const;
 };
+
+// `s` with invalid UTF-8 and control bytes written as \xNN (text quoted
+// from a broken file stays printable).
+std::string CleanText(std::string_view s);
 
 // Every message, one per line; after `maxLines` lines one "... and N more".
 std::string JoinErrors(const std::vector<AssetError>& errors, size_t maxLines = 40);

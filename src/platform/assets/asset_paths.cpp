@@ -1,5 +1,7 @@
 #include "platform/assets/asset_paths.hpp"
 
+#include "platform/assets/asset_error.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <unordered_set>
@@ -201,15 +203,15 @@ bool ParseAssetJson(std::string_view text, Json& out, ParseFailure& failure) {
                           });
         return true;
     } catch (const ParseAbort& a) {
-        failure.path = a.path;
-        failure.message = a.message;
+        failure.path = CleanText(a.path);
+        failure.message = CleanText(a.message);
     } catch (const Json::parse_error& e) {
-        std::string why = StripJsonPrefix(e.what());
+        std::string why = CleanText(StripJsonPrefix(e.what()));
         if (why.find("UTF-8") != std::string::npos) why += " (save the file as UTF-8)";
         failure.message = LineColumn(text, e.byte) + ": " + why;
     } catch (const Json::exception& e) {
         // out_of_range.406: a number too large for a double.
-        failure.message = StripJsonPrefix(e.what());
+        failure.message = CleanText(StripJsonPrefix(e.what()));
     }
     out = Json();
     return false;

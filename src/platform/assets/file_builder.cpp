@@ -240,7 +240,9 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
         Pop();
         entryObject_.clear();
     }
+    const bool failedTemplate = !go && e.contains("template");
     if (!go) go = NewObject(name, parent);
+    if (failedTemplate) placeholders_.push_back(go->handle());
     go->name = name;
     if (auto& slot = names_[name]; slot.object.handle().index == 0) slot.object = go;
     else slot.ambiguous = true;
@@ -307,7 +309,7 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
         Pop();
         object_ = &go;
     }
-    if (auto it = e.find("overrides"); it != e.end()) {
+    if (auto it = e.find("overrides"); it != e.end() && !IsPlaceholder(&go)) {
         PushKey("overrides");
         ApplyOverrides(go, *it, depth);
         Pop();
@@ -471,6 +473,13 @@ void FileBuilder::Pop() {
     pathMarks_.pop_back();
 }
 
+bool FileBuilder::IsPlaceholder(const GameObject* go) const {
+    for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (std::find(placeholders_.begin(), placeholders_.end(), t->gameObject().handle()) != placeholders_.end())
+            return true;
+    return false;
+}
+
 GameObject* FileBuilder::FindObject(std::string_view key) {
     const std::string k(key);
     if (auto it = ids_.find(k); it != ids_.end()) return it->second.Get();
@@ -516,11 +525,12 @@ bool FileBuilder::ResolveRef(const Json& value, RefTarget& out) {
             const size_t sl = rest.find('/');
             const std::string_view seg = rest.substr(0, sl);
             GameObject* next = DirectChild(*go, seg);
-            if (!next) Error("dangling reference " + Quote(s) + ": '" + ObjectPath(go) + "' has no child " + Quote(seg));
+            if (!next && !IsPlaceholder(go))
+                Error("dangling reference " + Quote(s) + ": '" + ObjectPath(go) + "' has no child " + Quote(seg));
             go = next;
             rest = sl == std::string_view::npos ? std::string_view() : rest.substr(sl + 1);
         }
-        if (!go) return false;
+        if (!go || IsPlaceholder(go)) return false;  // a failed template is reported once, where it is named
         out.object = go;
         return true;
     }

@@ -110,6 +110,10 @@ private:
     std::vector<PendingComponent> pending_;
     std::unordered_map<std::string, Ref<GameObject>> ids_;
     std::unordered_map<std::string, NameEntry> names_;
+    // Objects standing in for a template that failed: its error is reported
+    // once; overrides of it and references into it would only repeat it.
+    std::vector<ObjectHandle> placeholders_;
+    bool IsPlaceholder(const GameObject* go) const;
     Ref<GameObject> root_;
     std::vector<Ref<GameObject>> roots_;
     size_t objectCount_ = 0;

@@ -176,3 +176,16 @@ TEST_F(AssetTest, ABrokenTemplateIsReportedOnceThenNamedByEveryUse) {
 
 }  // namespace
 }  // namespace probe
+
+namespace probe {
+namespace {
+TEST_F(AssetTest, AFailedTemplateIsNotRepeatedByItsOverridesAndReferences) {
+    std::vector<AssetError> errors;
+    platform::assets::ValidateSceneText(*engine, "inline.json", R"({"objects": [
+        {"name": "L", "template": "templates/nope.json", "overrides": {"Label": {"tag": "x"}}},
+        {"name": "M", "components": {"Probe": {"other": "#L/Label", "text": "#L", "any": "#L:TextMesh"}}}]})", errors);
+    ASSERT_EQ(errors.size(), 1u) << platform::assets::JoinErrors(errors);
+    EXPECT_EQ(errors[0].path, "objects[0].template");
+}
+}  // namespace
+}  // namespace probe

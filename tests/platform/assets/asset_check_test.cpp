@@ -1,0 +1,56 @@
+// `tillrider check` underneath: which files count as what, and the report.
+#include <set>
+
+#include "asset_test_fixture.hpp"
+#include "platform/assets/asset_check.hpp"
+#include "probe_component.hpp"
+
+namespace probe {
+namespace {
+
+using platform::assets::CheckAssets;
+
+TEST(AssetCheck, GoodFilesPassWithASummary) {
+    platform::log::SetEnabled(false);
+    const auto r = CheckAssets(DataDir(), {"scenes/good.json", "scenes/small.json", "materials", "levels/level_01.json"});
+    platform::log::SetEnabled(true);
+    EXPECT_TRUE(r.errors.empty()) << platform::assets::JoinErrors(r.errors);
+    EXPECT_EQ(r.scenes, 2u);
+    EXPECT_EQ(r.materials, 1u);
+    EXPECT_EQ(r.templates, 1u);
+    EXPECT_EQ(r.Summary(), "assets: 4 files checked (1 template, 2 scenes, 1 material, 0 scene lists), no problems");
+}
+
+TEST(AssetCheck, WholeFolderFindsEveryBrokenFile) {
+    platform::log::SetEnabled(false);
+    const auto r = CheckAssets(DataDir(), {});
+    platform::log::SetEnabled(true);
+    EXPECT_EQ(r.files(), 13u);  // 8 templates and levels, 3 scenes, 1 material, 1 list
+    EXPECT_EQ(r.sceneLists, 1u);
+    std::set<std::string> files;
+    for (const auto& e : r.errors) files.insert(e.file);
+    // The broken scene, the template with a bad field and the cycle; the scene
+    // list itself is fine (it names existing files).
+    EXPECT_EQ(files, (std::set<std::string>{"scenes/broken.json", "templates/bad_field.json", "templates/cycle_a.json",
+                                            "templates/cycle_b.json"}))
+        << platform::assets::JoinErrors(r.errors);
+    EXPECT_NE(r.Summary().find("problems in 4 files"), std::string::npos) << r.Summary();
+}
+
+TEST(AssetCheck, PathsOutsideOrMissingAreErrors) {
+    const auto r = CheckAssets(DataDir(), {"../secret.json", "scenes/nothing.json", "/"});
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[0].message, "\"../secret.json\": path is outside assets/ (\"..\" leaves the assets folder)");
+    EXPECT_NE(r.errors[1].message.find("no such file or folder"), std::string::npos);
+    EXPECT_EQ(r.errors[2].message.rfind("\"/\" is outside assets/", 0), 0u) << r.errors[2].message;
+    EXPECT_EQ(r.files(), 0u);
+}
+
+TEST(AssetCheck, PathOnDiskInsideTheAssetsFolder) {
+    const auto r = CheckAssets(DataDir(), {DataDir() + "/templates/coin.json"});
+    EXPECT_TRUE(r.errors.empty()) << platform::assets::JoinErrors(r.errors);
+    EXPECT_EQ(r.templates, 1u);
+}
+
+}  // namespace
+}  // namespace probe
