@@ -9,7 +9,8 @@
 // starts over with a new enter.
 //
 // Trigger events (OnTriggerEnter / OnTriggerExit) go to every component of
-// both objects of a pair. A pair reports when at least one of the two is a
+// both objects of a pair, disabled components included (as engines do, so
+// that a contact can switch a behaviour on). A pair reports when at least one of the two is a
 // trigger and at least one has a rigid body (a kinematic one counts); two
 // colliders of the same rigid body never pair. The other side of an event is
 // `other`; its object is other.gameObject().
@@ -20,6 +21,9 @@
 // axis). The pose of every collider that is not the solid shape of a dynamic
 // body is read from its transform before each physics step, so a collider
 // moved by a parent, a tween or a direct write is where its transform says.
+// A transform that is not finite (NaN or infinite position, rotation or
+// scale) is reported once in the log and the collider keeps its last good
+// pose (or stays out of Bullet until it has one).
 #include <glm/glm.hpp>
 
 #include "platform/engine/component.hpp"

@@ -29,7 +29,9 @@
 // component order, then those of the second. Handlers may destroy, disable,
 // enable or reparent anything: a pair whose collider was disabled or destroyed
 // (or whose object was destroyed) before its turn is dropped, the other pairs
-// are still delivered.
+// are still delivered. A pair whose delivery has begun reaches both objects
+// as long as both colliders still exist. Whatever a handler changes takes
+// effect at the next step (a collider enabled inside a trigger enters then).
 #include <cstdint>
 #include <memory>
 

@@ -1,10 +1,13 @@
 // Fast bodies through the thinnest trigger the game uses, at 0.02 s steps.
 //
-// Sizes relied on: the thinnest trigger is a gate or finish line 0.2 thick
-// along the motion; the smallest mover is a note box 0.6 x 0.1 x 0.3 (its 0.3
-// along the motion) or a sphere of radius 0.15. At 40 units/s a step moves
-// 0.8, more than the 0.5 window (0.3 + 0.2) in which plain per-step tests
-// would see them overlap, so the physics world sweeps such movers.
+// Sizes relied on: the thinnest trigger is 0.2 thick along the motion (the
+// spinner trap's blade; gates are 0.4, the finish line 0.6); the movers are a
+// note box 0.6 x 0.1 x 0.3, the note template's trigger 0.9 x 0.6 x 0.26 (0.26
+// along the motion) and a sphere of radius 0.15. At 40 units/s a step moves
+// 0.8, more than the 0.46 to 0.5 window in which plain per-step tests would
+// see them overlap, so the physics world sweeps such movers. The spinner's
+// blade only turns (tip speed under 4 units/s, 0.08 per step): turning is not
+// swept and needs not be.
 #include "physics_fixture.hpp"
 
 using namespace platform;
@@ -13,7 +16,7 @@ using namespace physics_test;
 namespace {
 
 enum class Drive { KinematicTransform, DynamicVelocity, StackParent };
-enum class Shape { NoteBox, SmallSphere };
+enum class Shape { NoteBox, TemplateNote, SmallSphere };
 
 struct TunnelCase {
     float speed;  // units/s along +z
@@ -27,7 +30,8 @@ std::string TunnelName(const ::testing::TestParamInfo<TunnelCase>& i) {
     const char* d = c.drive == Drive::KinematicTransform ? "Kinematic"
                     : c.drive == Drive::DynamicVelocity  ? "Dynamic"
                                                          : "StackChild";
-    return std::string(d) + (c.shape == Shape::NoteBox ? "Note" : "Sphere") + "_" +
+    const char* shape = c.shape == Shape::NoteBox ? "Note" : c.shape == Shape::TemplateNote ? "TemplateNote" : "Sphere";
+    return std::string(d) + shape + "_" +
            std::to_string(static_cast<int>(c.speed)) + "ups_phase" + std::to_string(static_cast<int>(c.phase * 1000));
 }
 
@@ -41,6 +45,7 @@ TEST_P(TunnellingTest, ThinTriggerIsNeverMissed) {
 
     GameObject& mover = engine.CreateGameObject("mover");
     if (c.shape == Shape::NoteBox) mover.AddComponent<BoxCollider>()->size = {0.6f, 0.1f, 0.3f};
+    else if (c.shape == Shape::TemplateNote) mover.AddComponent<BoxCollider>()->size = {0.9f, 0.6f, 0.26f};
     else mover.AddComponent<SphereCollider>()->radius = 0.15f;
     mover.AddComponent<Recorder>();
     auto* rb = mover.AddComponent<Rigidbody>();
@@ -69,7 +74,7 @@ TEST_P(TunnellingTest, ThinTriggerIsNeverMissed) {
     EXPECT_EQ(Rec(mover).enters, 1);
     EXPECT_EQ(Rec(mover).exits, 1);
     // Movers that outrun their own length are swept; slower ones need not be.
-    if (stepTravel > 0.31f) {
+    if (stepTravel > 0.31f) {  // beyond every mover's own length along z
         EXPECT_GT(world->stats().sweeps, 0u);
     }
 }
@@ -79,7 +84,8 @@ std::vector<TunnelCase> TunnelCases() {
     for (float speed : {8.f, 16.f, 24.f, 32.f, 40.f})
         for (float phase : {0.f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f})
             for (Drive d : {Drive::KinematicTransform, Drive::DynamicVelocity, Drive::StackParent})
-                for (Shape s : {Shape::NoteBox, Shape::SmallSphere}) out.push_back({speed, phase, d, s});
+                for (Shape s : {Shape::NoteBox, Shape::TemplateNote, Shape::SmallSphere})
+                    out.push_back({speed, phase, d, s});
     return out;
 }
 
