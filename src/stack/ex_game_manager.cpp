@@ -105,20 +105,41 @@ void EX_GameManager::SetBalance() {
     // step, so the lag grows along the stack. Only x moves. A bill destroyed
     // behind the stack's back is skipped and the next one follows the last
     // live one.
-    platform::Transform* previous = nullptr;
-    for (const auto& ref : moneys) {
-        platform::GameObject* bill = ref.Get();
-        if (!bill) continue;
-        platform::Transform& t = bill->transform();
-        if (!previous) {
-            const glm::vec3 p = t.position();
-            t.SetPosition(glm::vec3(Lerp(p.x, anchor.x, f), p.y, p.z));
-        } else {
-            const glm::vec3 q = t.localPosition();
-            const glm::vec3 r = previous->localPosition();
-            t.SetLocalPosition(glm::vec3(Lerp(q.x, r.x, f), q.y, q.z));
+    //
+    // Hot path (hundreds of bills every frame, no allocation). The handles are
+    // resolved a block at a time, through the object table taken once, into a
+    // buffer on the stack: the lookups of a block are independent of each
+    // other and overlap, instead of each one waiting behind the previous
+    // bill's transform write. The pointers live only inside this call.
+    const platform::detail::ObjectTable& objects = platform::detail::Objects();
+    constexpr size_t kBlock = 64;
+    platform::Transform* block[kBlock];
+    // The previous bill's local x is carried from its own write (the value
+    // SetLocalPosition stored) instead of being read back.
+    bool first = true;
+    float previousX = 0.f;
+    const size_t n = moneys.size();
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t count = std::min(kBlock, n - start);
+        for (size_t j = 0; j < count; ++j) {
+            auto* bill = static_cast<platform::GameObject*>(objects.Resolve(moneys[start + j].handle()));
+            block[j] = bill ? &bill->transform() : nullptr;
         }
-        previous = &t;
+        for (size_t j = 0; j < count; ++j) {
+            platform::Transform* t = block[j];
+            if (!t) continue;
+            if (first) {
+                const glm::vec3 p = t->position();
+                t->SetPosition(glm::vec3(Lerp(p.x, anchor.x, f), p.y, p.z));
+                previousX = t->localPosition().x;
+                first = false;
+            } else {
+                const glm::vec3 q = t->localPosition();
+                const float x = Lerp(q.x, previousX, f);
+                t->SetLocalPosition(glm::vec3(x, q.y, q.z));
+                previousX = x;
+            }
+        }
     }
 
     if (platform::GameObject* parent = cashParent.Get()) {
