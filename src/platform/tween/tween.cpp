@@ -16,6 +16,7 @@ using detail::Tween;
 namespace {
 
 void WarnNonFinite(const char* what, glm::vec3 v, int components) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return;
     for (int i = 0; i < components; ++i)
         if (!std::isfinite(v[i])) {
             if (components == 1)

@@ -31,11 +31,19 @@ uint32_t& ManagerSerialCounter() {
 
 namespace {
 bool Alive(State s) { return s == State::Newborn || s == State::Waiting || s == State::Running; }
-bool EarlierWake(const Wake& a, const Wake& b) {
+// Function objects rather than function pointers, so the heap and sort
+// algorithms inline them.
+struct EarlierWakeT {
     // std heap functions build a max-heap; "greater" puts the earliest on top.
-    return a.startTime != b.startTime ? a.startTime > b.startTime : a.seq > b.seq;
-}
-bool BySeq(const Entry& a, const Entry& b) { return a.seq < b.seq; }
+    bool operator()(const Wake& a, const Wake& b) const {
+        return a.startTime != b.startTime ? a.startTime > b.startTime : a.seq > b.seq;
+    }
+};
+struct BySeqT {
+    bool operator()(const Entry& a, const Entry& b) const { return a.seq < b.seq; }
+};
+constexpr EarlierWakeT EarlierWake{};
+constexpr BySeqT BySeq{};
 }  // namespace
 
 // ---------------------------------------------------------------- manager
@@ -355,7 +363,11 @@ void TweenManager::Impl::Advance(float dt) {
     }
     if (!due.empty()) {
         std::sort(due.begin(), due.end(), BySeq);
-        merged.resize(running.size() + due.size());
+        // `running` and `merged` swap buffers every time; grow both
+        // geometrically so that neither reallocates once the load is steady.
+        const size_t need = running.size() + due.size();
+        if (merged.capacity() < need) merged.reserve(std::max<size_t>(2 * need, 64));
+        merged.resize(need);
         std::merge(running.begin(), running.end(), due.begin(), due.end(), merged.begin(), BySeq);
         running.swap(merged);
         merged.clear();

@@ -1,0 +1,271 @@
+// The pickup ripple on a 300-note stack: ten times a second, every note gets a
+// scale tween to 1.5 over 0.06 s, start delays staggered by 0.02 s from the
+// front, and from its completion a second one back to 1 over 0.06 s (InQuart).
+// That keeps ~18 000 tweens alive at once, almost all of them in their delay.
+//
+// Ours: the tween engine driven by Engine::Frame (tweens started through the
+// free functions, the second from an OnComplete lambda holding a Ref).
+// Floor: a plain array of tween records with the same semantics (start value
+// read after the delay, leftover time, second tween from the next frame, the
+// same ease function), updated in the same frame loop with the engine idle.
+// Both sides pay the engine's empty frame.
+//
+// Checks (exit status 1 when one fails): the engine's scales equal the
+// floor's, every started tween completes, and no heap allocation happens in a
+// steady-state round (after the first, which grows the pools).
+// Last line: "ratio tween_ripple_300 <ours / floor>"; budget 1.5.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/tween/tween.hpp"
+
+// ---- every heap allocation of the process is counted
+
+namespace {
+long g_allocations = 0;
+}  // namespace
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace tw = platform::tween;
+using platform::Transform;
+
+constexpr int kNotes = 300;
+constexpr float kDt = 1.f / 60.f;
+constexpr int kFramesPerRound = 600;  // 10 s
+constexpr int kRippleEvery = 6;       // frames: ten ripples a second
+constexpr float kStagger = 0.02f;     // s between neighbours
+constexpr float kPulse = 0.06f;       // s per half of the pulse
+constexpr int kRounds = 7;
+
+struct Stack {
+    platform::Engine engine;
+    std::vector<Transform*> notes;
+    Stack() {
+        Transform& root = engine.CreateGameObject("stack").transform();
+        for (int i = 0; i < kNotes; ++i) {
+            Transform& t = engine.CreateGameObject("note").transform();
+            t.SetParent(&root, false);
+            t.SetLocalPosition({0.f, 0.f, 0.5f + 0.3f * static_cast<float>(i)});
+            notes.push_back(&t);
+        }
+    }
+    void ResetScales() {
+        for (Transform* t : notes) t->SetLocalScale(glm::vec3(1.f));
+    }
+    double ScaleSum() const {
+        double s = 0.0;
+        for (Transform* t : notes) s += t->localScale().x;
+        return s;
+    }
+};
+
+// ---- ours
+
+long g_secondsStarted = 0, g_secondsCompleted = 0;
+
+void RippleOurs(Stack& s) {
+    float delay = 0.f;
+    for (int i = kNotes - 1; i >= 0; --i) {
+        delay += kStagger;
+        tw::Scale(*s.notes[static_cast<size_t>(i)], 1.5f, kPulse)
+            .SetDelay(delay)
+            .OnComplete([t = platform::Ref<Transform>(s.notes[static_cast<size_t>(i)])] {
+                if (!t) return;
+                ++g_secondsStarted;
+                tw::Scale(*t, 1.f, kPulse).SetEase(tw::Ease::InQuart).OnComplete([] { ++g_secondsCompleted; });
+            });
+    }
+}
+
+// ---- floor: the least a tween engine has to do for this workload
+
+struct Record {
+    Transform* target;
+    float delay;     // s left
+    float elapsed;   // s since the start
+    float from, to;  // uniform scale
+    tw::Ease ease;
+    bool started;
+    bool second;
+};
+
+struct Floor {
+    std::vector<Record> live, born;
+    long secondsCompleted = 0;
+
+    void Ripple(Stack& s) {
+        float delay = 0.f;
+        for (int i = kNotes - 1; i >= 0; --i) {
+            delay += kStagger;
+            live.push_back({s.notes[static_cast<size_t>(i)], delay, 0.f, 0.f, 1.5f, tw::Ease::OutQuad, false, false});
+        }
+    }
+    void Advance(float dt) {
+        size_t w = 0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            Record r = live[i];
+            float step = dt;
+            if (!r.started) {
+                r.delay -= dt;
+                if (r.delay > 1e-5f) {
+                    live[w++] = r;
+                    continue;
+                }
+                step = -r.delay;
+                r.started = true;
+                r.from = r.target->localScale().x;
+            }
+            r.elapsed += step;
+            const bool done = r.elapsed + 1e-5f >= kPulse;
+            const float v = done ? r.to : r.from + (r.to - r.from) * tw::Evaluate(r.ease, r.elapsed / kPulse);
+            r.target->SetLocalScale(glm::vec3(v));
+            if (!done) {
+                live[w++] = r;
+            } else if (!r.second) {
+                born.push_back({r.target, 0.f, 0.f, 0.f, 1.f, tw::Ease::InQuart, false, true});
+            } else {
+                ++secondsCompleted;
+            }
+        }
+        live.resize(w);
+        live.insert(live.end(), born.begin(), born.end());
+        born.clear();
+    }
+};
+
+struct Round {
+    double micros = 0.0;  // per frame
+    long allocations = 0;
+    double checksum = 0.0;  // scale sum at the middle of the round
+};
+
+Round RunOurs(Stack& s) {
+    Round r;
+    const long a0 = g_allocations;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFramesPerRound; ++f) {
+        if (f % kRippleEvery == 0) RippleOurs(s);
+        s.engine.Frame(kDt);
+        if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    r.allocations = g_allocations - a0;
+    r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
+    return r;
+}
+
+Round RunFloor(Stack& s, Floor& fl) {
+    Round r;
+    const long a0 = g_allocations;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFramesPerRound; ++f) {
+        if (f % kRippleEvery == 0) fl.Ripple(s);
+        s.engine.Frame(kDt);
+        fl.Advance(kDt);
+        if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    r.allocations = g_allocations - a0;
+    r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
+    return r;
+}
+
+// Lets every tween of a round finish, so the next round starts from rest.
+void Drain(Stack& s, Floor& fl) {
+    for (int f = 0; f < 600 && (!fl.live.empty() || s.engine.GetModule<tw::TweenManager>().activeCount() > 0); ++f) {
+        s.engine.Frame(kDt);
+        fl.Advance(kDt);
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    platform::log::SetEnabled(false);
+    Stack stack;
+    Floor floor;
+    floor.live.reserve(32 * 1024);
+    floor.born.reserve(1024);
+    tw::TweenManager& tweens = stack.engine.GetModule<tw::TweenManager>();
+    bool ok = true;
+
+    std::vector<double> ours, base;
+    long steadyAllocations = 0, steadyTweens = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        stack.ResetScales();
+        const Round b = RunFloor(stack, floor);
+        Drain(stack, floor);
+        stack.ResetScales();
+        const long startedBefore = g_secondsStarted;
+        const Round o = RunOurs(stack);
+        Drain(stack, floor);
+        const long ripples = (kFramesPerRound + kRippleEvery - 1) / kRippleEvery;
+        if (g_secondsStarted - startedBefore != ripples * kNotes) {
+            std::printf("tween_ripple_300: FAILED: %ld second halves started, expected %ld\n",
+                        g_secondsStarted - startedBefore, ripples * kNotes);
+            ok = false;
+        }
+        if (std::fabs(o.checksum - b.checksum) > 1e-2) {
+            std::printf("tween_ripple_300: FAILED: scale sum %.5f but the floor's is %.5f\n", o.checksum, b.checksum);
+            ok = false;
+        }
+        if (std::getenv("TWEEN_BENCH_VERBOSE"))  // per-round figures, for profiling
+            std::printf("round %d: ours %.1f us %ld allocs, floor %.1f us %ld allocs\n", round, o.micros, o.allocations,
+                        b.micros, b.allocations);
+        if (round > 0) {  // the first round grows the pools
+            ours.push_back(o.micros);
+            base.push_back(b.micros);
+            steadyAllocations += o.allocations;
+            steadyTweens += 2 * ripples * kNotes;
+        }
+    }
+    if (tweens.activeCount() != 0 || g_secondsCompleted != g_secondsStarted ||
+        floor.secondsCompleted != g_secondsCompleted) {
+        std::printf("tween_ripple_300: FAILED: %zu tweens left, %ld of %ld second halves completed (floor %ld)\n",
+                    tweens.activeCount(), g_secondsCompleted, g_secondsStarted, floor.secondsCompleted);
+        ok = false;
+    }
+
+    const double o = Median(ours), b = Median(base);
+    std::printf("tween_ripple_300: ours %.1f us/frame, floor %.1f us/frame; %ld tweens started in steady rounds, "
+                "%ld heap allocations\n",
+                o, b, steadyTweens, steadyAllocations);
+    if (steadyAllocations != 0) {
+        std::printf("tween_ripple_300: FAILED: %ld heap allocations in steady-state rounds\n", steadyAllocations);
+        ok = false;
+    }
+    const double ratio = o / b;
+    if (ratio > 1.5) {
+        std::printf("tween_ripple_300: FAILED: ratio %.2f over the budget of 1.5\n", ratio);
+        ok = false;
+    }
+    std::printf("ratio tween_ripple_300 %.2f\n", ratio);
+    return ok ? 0 : 1;
+}
