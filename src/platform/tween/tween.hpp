@@ -15,10 +15,11 @@
 //  - Time left over past the delay is used in the same frame; a step past the
 //    end completes the tween in that frame (the last update lands exactly on
 //    the end value).
-//  - A tween created from a tween callback (OnUpdate, OnComplete, a value
-//    tween's getter or setter) first advances in the next frame. One created
-//    elsewhere before the tween stage (Update, routines, delayed calls) advances
-//    in the same frame with the whole frame delta.
+//  - A tween created from a callback that the tween stage runs (OnUpdate,
+//    OnComplete, a value tween's getter or setter) first advances in the next
+//    frame. One created before the tween stage (Update, routines, delayed
+//    calls, module hooks, or callbacks run by a Complete called from there)
+//    advances in the same frame with the whole frame delta.
 //  - Tweens advance in creation order, so of two tweens started in one frame
 //    the later one sees what the earlier one wrote (a 0 s fade to 0 followed by
 //    a fade to 1 fades from 0) and wins when both write the same field.
@@ -26,7 +27,10 @@
 //  - A frame with no scaled time (time scale 0) advances nothing: no delay
 //    counts down, no zero-duration tween completes.
 //  - A tween whose target (or value-tween owner) is destroyed is dropped at
-//    once, with no callback. Inactive targets keep tweening.
+//    once, with no callback (the manager hears of every removed component
+//    through EngineModule::OnComponentDestroyed). Destroy() takes effect at the
+//    end of the frame, so the frame it is called in still advances the tween.
+//    Inactive targets keep tweening.
 //  - Kill stops without callbacks. Complete jumps to the end (reading the
 //    start first when the tween was still waiting), runs the final OnUpdate
 //    and OnComplete exactly once. Kill or Complete of a tween that is already
@@ -80,7 +84,8 @@ using Setter = SmallFunction<void(float)>;
 enum class RotateMode {
     Plain,        // each Euler angle goes from its start (read back in [0, 360)) to the end, no wrapping
     Fast,         // the shortest way: each axis's change wrapped into (-180, 180]
-    WorldAxisAdd, // the given Euler angles are added about the world (parent, for local) axes
+    WorldAxisAdd, // the given Euler angles are added about the world (parent, for local) axes;
+                  // always an addition, so SetRelative changes nothing
 };
 
 class TweenManager;

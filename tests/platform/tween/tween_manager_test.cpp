@@ -1,5 +1,7 @@
 // Sequencing of the tween stage: when start values are read, where delay
 // time goes, which frame a tween first moves in, time scale, destroyed targets.
+#include <utility>
+
 #include "tween_fixture.hpp"
 
 namespace tween_test {
@@ -118,6 +120,32 @@ TEST_F(TweenTest, ATweenStartedInUpdateAdvancesInTheSameFrame) {
     };
     Frames(1, 0.1f);
     EXPECT_NEAR(tr.position().x, 1.f, 1e-4f);
+}
+
+// A module whose frame hook starts a tween (a UI click handler does this).
+struct ClickModule : EngineModule {
+    explicit ClickModule(Engine&) {}
+    std::function<void()> onBeginFrame;
+    void BeginFrame() override {
+        if (onBeginFrame) std::exchange(onBeginFrame, nullptr)();
+    }
+};
+struct OtherModule : EngineModule {
+    explicit OtherModule(Engine&) {}
+};
+
+TEST(TweenModule, TheFirstTweenMayStartInsideAnotherModulesHook) {
+    Engine e;
+    Transform& t = e.CreateGameObject("t").transform();
+    e.GetModule<ClickModule>().onBeginFrame = [&t] {
+        // Creates the tween manager while the engine walks its modules.
+        tw::MoveX(t, 10.f, 1.f).SetEase(tw::Ease::Linear);
+    };
+    e.GetModule<OtherModule>();
+    ASSERT_EQ(e.FindModule<tw::TweenManager>(), nullptr);
+    e.StepFrames(1, 0.1f);
+    ASSERT_NE(e.FindModule<tw::TweenManager>(), nullptr);
+    EXPECT_NEAR(t.position().x, 1.f, 1e-4f) << "started before the tween stage: advances this frame";
 }
 
 // ---- creation order
