@@ -1,5 +1,6 @@
 #include "camera/conveyer_belt.hpp"
 
+#include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/data/renderer.hpp"
@@ -23,3 +24,6 @@ void ConveyerBelt::Update() {
     offset.x -= engine().time().deltaTime;
     r->material().mainTextureOffset = offset;
 }
+
+// `offset` is not a scene value: it is read from the material when the belt is first enabled.
+PLATFORM_REGISTER_COMPONENT(ConveyerBelt);

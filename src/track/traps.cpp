@@ -1,5 +1,7 @@
 #include "track/traps.hpp"
 
+#include <string>
+
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/tween/tween.hpp"
@@ -53,6 +55,21 @@ void Traps::Pause(float seconds) {
         if (self) self->PhaseController();
     });
 }
+
+namespace {
+// Phase eases are written by name ("OutQuad"). The engine's tween layer owns
+// the enum; register it here only if nothing else has.
+const bool kEaseNames = [] {
+    auto& registry = platform::assets::ComponentRegistry::Get();
+    if (registry.FindEnum(typeid(tw::Ease))) return true;
+    platform::assets::EnumInfo e;
+    e.name = "Ease";
+    for (int i = static_cast<int>(tw::Ease::Unset); i <= static_cast<int>(tw::Ease::InOutBounce); ++i)
+        e.values.emplace_back(std::string(tw::EaseName(static_cast<tw::Ease>(i))), i);
+    registry.AddEnum(typeid(tw::Ease), std::move(e));
+    return true;
+}();
+}  // namespace
 
 PLATFORM_REGISTER_ENUM(mode, {"rotate", mode::rotate}, {"move", mode::move}, {"explode", mode::explode});
 PLATFORM_REGISTER_STRUCT(Phase, PLATFORM_FIELD(Phase, mode), PLATFORM_FIELD(Phase, vector), PLATFORM_FIELD(Phase, time),

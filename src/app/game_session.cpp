@@ -1,0 +1,302 @@
+#include "app/game_session.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "camera/camera_follow.hpp"
+#include "camera/conveyer_belt.hpp"
+#include "camera/tap_to_play.hpp"
+#include "core/singleton.hpp"
+#include "platform/assets/asset_error.hpp"
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/file_builder.hpp"
+#include "platform/assets/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/settings_store.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/data/renderer.hpp"
+#include "platform/services/services.hpp"
+#include "platform/ui/button.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/player_runner_controller.hpp"
+
+namespace app {
+
+// ---------------------------------------------------------------- traces
+
+namespace {
+
+using Kind = platform::Input::EventKind;
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool ToLong(std::string_view w, long& out) {
+    const char* end = w.data() + w.size();
+    auto [p, ec] = std::from_chars(w.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool ToFloat(std::string_view w, float& out) {
+    const char* end = w.data() + w.size();
+    auto [p, ec] = std::from_chars(w.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+}  // namespace
+
+bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace& out, std::string& error) {
+    InputTrace t;
+    int lineNo = 0;
+    bool screenSeen = false;
+    long lastFrame = -1;
+    int lastFrameLine = 0;
+    auto fail = [&](const std::string& msg) {
+        error = fmt::format("{}:{}: {}", name, lineNo, msg);
+        return false;
+    };
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        const auto w = Words(line);
+        if (w.empty()) continue;
+
+        if (w[0] == "screen") {
+            if (screenSeen) return fail("a second 'screen' line (give the screen size once)");
+            if (!t.events.empty()) return fail("'screen' must come before the first event");
+            long width = 0, height = 0;
+            if (w.size() != 3 || !ToLong(w[1], width) || !ToLong(w[2], height))
+                return fail("expected 'screen WIDTH HEIGHT' in whole pixels");
+            if (width < 16 || height < 16 || width > 16384 || height > 16384)
+                return fail(fmt::format("screen {} x {} is out of range (16 to 16384 pixels a side)", width, height));
+            t.width = static_cast<int>(width);
+            t.height = static_cast<int>(height);
+            screenSeen = true;
+            continue;
+        }
+
+        long frame = 0;
+        if (!ToLong(w[0], frame))
+            return fail(fmt::format("unknown word '{}' (a line is 'screen W H' or 'FRAME down|move|up X Y')", w[0]));
+        if (frame < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
+        if (w.size() < 2) return fail("expected 'FRAME down|move|up X Y', the event word is missing");
+        Kind kind;
+        if (w[1] == "down") kind = Kind::Down;
+        else if (w[1] == "move") kind = Kind::Move;
+        else if (w[1] == "up") kind = Kind::Up;
+        else return fail(fmt::format("unknown word '{}' (expected 'down', 'move' or 'up')", w[1]));
+        float x = 0.f, y = 0.f;
+        if (w.size() != 4 || !ToFloat(w[2], x) || !ToFloat(w[3], y))
+            return fail(fmt::format("expected 'FRAME {} X Y' with X and Y in pixels", w[1]));
+        if (frame < lastFrame)
+            return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
+                                    lastFrame, lastFrameLine));
+        if (x < 0.f || y < 0.f || x > static_cast<float>(t.width) || y > static_cast<float>(t.height))
+            return fail(fmt::format("position ({}, {}) is off the {} x {} screen", x, y, t.width, t.height));
+        lastFrame = frame;
+        lastFrameLine = lineNo;
+        t.events.push_back({frame, kind, {x, y}, lineNo});
+    }
+    out = std::move(t);
+    return true;
+}
+
+bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot read the input trace ({})", path, std::strerror(errno));
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ParseInputTrace(ss.str(), path, out, error);
+}
+
+InputTrace DefaultInputTrace() {
+    InputTrace t;
+    const glm::vec2 middle(t.width * 0.5f, t.height * 0.5f);
+    t.events = {{0, Kind::Down, middle, 0}, {1, Kind::Up, middle, 0}, {2, Kind::Down, middle, 0}};
+    return t;
+}
+
+// ---------------------------------------------------------------- --set
+
+bool ParseSettingValue(const std::string& key, const std::string& text, SettingValue& out, std::string& error) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (text.find('.') != std::string::npos) {
+        float f = 0.f;
+        auto [p, ec] = std::from_chars(b, e, f);
+        if (ec != std::errc() || p != e || !std::isfinite(f)) {
+            error = fmt::format("--set {}={}: '{}' is not a number (an int, or a float such as 2.5)", key, text, text);
+            return false;
+        }
+        out = {true, 0, f};
+        return true;
+    }
+    int i = 0;
+    auto [p, ec] = std::from_chars(b, e, i);
+    if (ec == std::errc::result_out_of_range) {
+        error = fmt::format("--set {}={}: {} does not fit an int", key, text, text);
+        return false;
+    }
+    if (ec != std::errc() || p != e) {
+        error = fmt::format("--set {}={}: '{}' is not a number (an int, or a float such as 2.5)", key, text, text);
+        return false;
+    }
+    out = {false, i, 0.f};
+    return true;
+}
+
+// ---------------------------------------------------------------- scene requirements
+
+std::vector<std::string> CheckSceneRequirements(platform::Engine& engine, const std::string& sceneFile) {
+    std::vector<std::string> out;
+    auto need = [&](bool ok, const platform::Component& c, const char* field, const char* what) {
+        if (ok) return;
+        platform::assets::AssetError e;
+        e.file = sceneFile;
+        e.object = platform::assets::ObjectPath(&c.gameObject());
+        e.field = std::string(c.TypeName()) + "." + field;
+        e.message = what;
+        out.push_back(e.ToString());
+    };
+    const char* ref = "required reference is missing; set it in the scene file";
+    for (auto* gm : engine.FindObjectsOfType<EX_GameManager>()) {
+        need(bool(gm->cashBase), *gm, "cashBase", ref);
+        need(bool(gm->cashParent), *gm, "cashParent", ref);
+        need(bool(gm->cashGO), *gm, "cashGO", ref);
+        need(bool(gm->playerRunnerController), *gm, "playerRunnerController", ref);
+        need(bool(gm->playerFinishPlace), *gm, "playerFinishPlace", ref);
+        need(bool(gm->finishAtm), *gm, "finishAtm", ref);
+        need(bool(gm->rewardedMoney), *gm, "rewardedMoney", ref);
+    }
+    for (auto* rig : engine.FindObjectsOfType<CameraFollow>()) {
+        need(bool(rig->target), *rig, "target", ref);
+        need(bool(rig->playPos), *rig, "playPos", ref);
+        need(bool(rig->facPos), *rig, "facPos", ref);
+        need(bool(rig->cam), *rig, "cam", ref);
+    }
+    for (auto* rider : engine.FindObjectsOfType<PlayerRunnerController>()) {
+        need(rider->GetComponent<platform::Rigidbody>() != nullptr, *rider, "rb",
+             "the rider needs a Rigidbody on its own object");
+        need(bool(rider->currentCharacterSkin), *rider, "currentCharacterSkin", ref);
+    }
+    for (auto* belt : engine.FindObjectsOfType<ConveyerBelt>())
+        need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
+             "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
+    for (auto* tap : engine.FindObjectsOfType<TapToPlay>())
+        need(tap->GetComponent<platform::ui::Button>() != nullptr, *tap, "Button",
+             "the tap-to-play control needs a Button on its object");
+    return out;
+}
+
+// ---------------------------------------------------------------- session
+
+GameSession::GameSession() = default;
+
+GameSession::~GameSession() {
+    if (engine_) engine_->Quit();
+    engine_.reset();
+    ResetSingletonsForTests();
+}
+
+bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth, int screenHeight) {
+    if (o.scene.empty()) {
+        error = "a scene is needed: --scene scenes/game.json";
+        return false;
+    }
+    std::vector<SettingValue> values;
+    for (const auto& [key, text] : o.sets) {
+        if (key.empty()) {
+            error = fmt::format("--set ={}: the key is missing (KEY=VALUE)", text);
+            return false;
+        }
+        SettingValue v;
+        if (!ParseSettingValue(key, text, v, error)) return false;
+        values.push_back(v);
+    }
+
+    // A session starts from clean class-wide state: the single-instance
+    // accessors must not hand out anything of an earlier engine.
+    ResetSingletonsForTests();
+    platform::Services::Reset();
+    haptics_ = &platform::Services::Install(std::make_unique<platform::RecordingHaptics>());
+
+    engine_ = std::make_unique<platform::Engine>();
+    if (!o.dataDir.empty()) {
+        // A corrupt settings file is kept aside by the store itself and the
+        // run goes on with defaults (the store logs it).
+        engine_->SetSettings(std::make_unique<platform::SettingsStore>(o.dataDir));
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string& key = o.sets[i].first;
+        if (values[i].isFloat) engine_->settings().SetFloat(key, values[i].f);
+        else engine_->settings().SetInt(key, values[i].i);
+    }
+    engine_->random().InitState(o.seed);
+    engine_->input().SetScreenSize(screenWidth, screenHeight);
+
+    const int index = platform::assets::AddSceneFile(*engine_, o.scene);
+    if (!engine_->scenes().LoadScene(index)) {
+        const auto& errors = engine_->GetModule<platform::assets::AssetLibrary>().lastSceneErrors();
+        error = errors.empty() ? fmt::format("{}: the scene could not be loaded", o.scene)
+                               : platform::assets::JoinErrors(errors);
+        return false;
+    }
+    // Checked before the first frame: no Start or Update has run yet.
+    if (const auto problems = CheckSceneRequirements(*engine_, o.scene); !problems.empty()) {
+        error.clear();
+        for (const auto& p : problems) error += (error.empty() ? "" : "\n") + p;
+        return false;
+    }
+    return true;
+}
+
+void GameSession::SetTrace(InputTrace trace) {
+    trace_ = std::move(trace);
+    nextEvent_ = 0;
+    while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < frame_) ++nextEvent_;
+}
+
+bool GameSession::UseTrace(const std::string& path, std::string& error) {
+    InputTrace t;
+    if (!LoadInputTrace(path, t, error)) return false;
+    SetTrace(std::move(t));
+    return true;
+}
+
+void GameSession::Step(float dt) {
+    platform::Input& input = engine_->input();
+    const glm::vec2 scale(static_cast<float>(input.screenWidth()) / static_cast<float>(trace_.width),
+                          static_cast<float>(input.screenHeight()) / static_cast<float>(trace_.height));
+    while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == frame_) {
+        const TraceEvent& e = trace_.events[nextEvent_++];
+        input.Queue(e.kind, e.position * scale);
+    }
+    engine_->Frame(dt);
+    ++frame_;
+}
+
+}  // namespace app

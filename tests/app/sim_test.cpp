@@ -1,0 +1,258 @@
+// Whole runs of `tillrider sim` on the first level, with fixed input traces
+// whose outcome follows from the level's layout (assets/levels/level_01.json):
+// three lanes at x -3, 0 and 3, notes, gates, cash machines and a card on
+// fixed places, traps between the lanes. And the command's bad input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+    json summary;  // stdout parsed, when it is JSON
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the program with `args`; `env` is prepended (e.g. "TILLRIDER_ASSETS=/x").
+SimRun Sim(const std::string& args, const std::string& env = "") {
+    static int n = 0;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    fs::create_directories(dir);
+    const std::string cmd = env + (env.empty() ? "" : " ") + Quoted(TILLRIDER_BINARY) + " sim " + args + " >" +
+                            Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
+    SimRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir / "out");
+    r.err = Slurp(dir / "err");
+    r.summary = json::parse(r.out, nullptr, false);
+    fs::remove_all(dir);
+    return r;
+}
+
+std::string Trace(const std::string& name) { return std::string(TILLRIDER_TEST_DIR) + "/app/traces/" + name; }
+
+// A trace file written for one test.
+std::string WriteTrace(const std::string& text) {
+    static int n = 0;
+    const fs::path p = fs::path(::testing::TempDir()) / ("trace_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".txt");
+    std::ofstream(p) << text;
+    return p.string();
+}
+
+struct RideCase {
+    const char* name;
+    const char* trace;  // under tests/app/traces, or "" for the default ride
+    const char* sets;   // extra options
+    float handScore, atmCollectedMoney;
+    int moneys;
+    float runnerX;
+    int soft, light, selection;
+};
+
+class SimRide : public ::testing::TestWithParam<RideCase> {};
+
+TEST_P(SimRide, OutcomeFollowsFromTheLevel) {
+    const RideCase c = GetParam();
+    std::string args = "--scene scenes/game.json";
+    if (*c.trace) args += " --input " + Quoted(Trace(c.trace));
+    args += std::string(" ") + c.sets;
+    const SimRun r = Sim(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.summary.is_object()) << r.out;
+    const json& s = r.summary;
+    EXPECT_EQ(s["frames"], 1800);
+    EXPECT_EQ(s["state"], "Play");
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_FLOAT_EQ(s["atmCollectedMoney"].get<float>(), c.atmCollectedMoney);
+    EXPECT_EQ(s["moneys"], c.moneys);
+    ASSERT_EQ(s["runner"].size(), 3u);
+    EXPECT_FLOAT_EQ(s["runner"][0].get<float>(), c.runnerX);  // on the lane exactly (the track clamp)
+    EXPECT_FLOAT_EQ(s["runner"][1].get<float>(), 0.f);
+    // 8 units/s from frame 2 on, for the rest of the 30 s.
+    EXPECT_NEAR(s["runner"][2].get<float>(), 8.f * 1798.f / 60.f, 0.5f);
+    EXPECT_EQ(s["haptics"]["soft"], c.soft);  // one per collected note
+    EXPECT_EQ(s["haptics"]["light"], c.light);
+    EXPECT_EQ(s["haptics"]["selection"], c.selection);
+    EXPECT_EQ(s["haptics"]["rigid"], 0);
+}
+
+// Centre: 6 notes, up gate (+6), 4 notes, the cash machine takes all 10
+// (6 gold + 4 money = 16 deposited), 4 notes, up gate (+4), and the conveyor
+// carries the last 4 into the finish machine: 24. Left: 3 + 4 notes, the card
+// takes all 7, 4 notes, up gate: 8. Right: 4 notes, up gate (+4), 2 notes,
+// the machine takes 10, 2 gold notes, down gate (-2): 12. The first tap's
+// release belongs to the tap-to-play control, so only the press of frame 2
+// reaches the game (one light pulse).
+INSTANTIATE_TEST_SUITE_P(
+    FirstLevel, SimRide,
+    ::testing::Values(RideCase{"centre", "", "", 24.f, 16.f, 0, 0.f, 14, 1, 0},
+                      RideCase{"left", "left_lane.txt", "", 8.f, 0.f, 0, -3.f, 11, 1, 0},
+                      RideCase{"right", "right_lane.txt", "", 12.f, 10.f, 0, 3.f, 8, 1, 0},
+                      // Let go early: the rider keeps walking straight, with a selection pulse.
+                      RideCase{"released", "tap_press_release.txt", "", 24.f, 16.f, 0, 0.f, 14, 1, 1},
+                      // Every value scales with the income unit.
+                      RideCase{"income", "", "--set IncomeValue=2.5", 60.f, 40.f, 0, 0.f, 14, 1, 0},
+                      // Conveyor notes fly to the rider's finish place and stay in the stack.
+                      RideCase{"finishVariant", "", "--set FinishAnimationAB=1", 24.f, 16.f, 4, 0.f, 14, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sim, PartOfTheRideStopsWhereTheLevelSaysSo) {
+    // After 5 s the rider is near z 40: the first 6 notes, turned gold at the gate.
+    const SimRun r = Sim("--scene scenes/game.json --seconds 5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["frames"], 300);
+    EXPECT_FLOAT_EQ(r.summary["handScore"].get<float>(), 12.f);
+    EXPECT_EQ(r.summary["moneys"], 6);
+    EXPECT_EQ(r.summary["haptics"]["soft"], 6);
+}
+
+TEST(Sim, WithoutTheFirstTapNothingMoves) {
+    const SimRun r = Sim("--scene scenes/game.json --seconds 3 --input " + Quoted(WriteTrace("# nothing happens\n")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["state"], "Pause");
+    EXPECT_EQ(r.summary["runner"], json::array({0.0, 0.0, 0.0}));
+    EXPECT_FLOAT_EQ(r.summary["handScore"].get<float>(), 0.f);
+    for (const auto& [kind, count] : r.summary["haptics"].items()) EXPECT_EQ(count, 0) << kind;
+}
+
+TEST(Sim, WithoutKeepWalkingAReleasedRiderCoastsToAStop) {
+    // Riding from frame 2, released at frame 30: 28 frames at 8 units/s, then
+    // 20 % less speed each frame; the rider stops before the first notes (z 12).
+    const std::string trace = WriteTrace("0 down 540 960\n1 up 540 960\n2 down 540 960\n30 up 540 960\n");
+    const SimRun r = Sim("--scene scenes/game.json --seconds 4 --set KeepWalking=0 --input " + Quoted(trace));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const float z = r.summary["runner"][2].get<float>();
+    EXPECT_GT(z, 3.5f);
+    EXPECT_LT(z, 5.f);
+    EXPECT_FLOAT_EQ(r.summary["handScore"].get<float>(), 0.f);
+    EXPECT_EQ(r.summary["haptics"]["selection"], 1);
+}
+
+TEST(Sim, SameSeedSameRun) {
+    const std::string args = "--scene scenes/game.json --seed 7 --input " + Quoted(Trace("left_lane.txt"));
+    const SimRun a = Sim(args), b = Sim(args);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.summary["seed"], 7);
+}
+
+struct BadTraceCase {
+    const char* text;
+    const char* message;  // after "<file>:"
+};
+class SimBadTrace : public ::testing::TestWithParam<BadTraceCase> {};
+
+TEST_P(SimBadTrace, NamesTheLine) {
+    const std::string path = WriteTrace(GetParam().text);
+    const SimRun r = Sim("--scene scenes/game.json --input " + Quoted(path));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(path + ":" + GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, SimBadTrace,
+    ::testing::Values(
+        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move' or 'up')"},
+        BadTraceCase{"# fine\nhello 1 2\n", "2: unknown word 'hello'"},
+        BadTraceCase{"5 down 10 10\n3 up 10 10\n", "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"},
+        BadTraceCase{"0 down 2000 10\n", "1: position (2000, 10) is off the 1080 x 1920 screen"},
+        BadTraceCase{"screen 100 200\n0 down 50 250\n", "2: position (50, 250) is off the 100 x 200 screen"},
+        BadTraceCase{"0 down -1 5\n", "1: position (-1, 5) is off the 1080 x 1920 screen"},
+        BadTraceCase{"0 down 10\n", "1: expected 'FRAME down X Y' with X and Y in pixels"},
+        BadTraceCase{"-2 down 1 1\n", "1: frame -2 is negative (frames count from 0)"},
+        BadTraceCase{"0 down 1 1\nscreen 10 10\n", "2: 'screen' must come before the first event"},
+        BadTraceCase{"screen 5 wide\n", "1: expected 'screen WIDTH HEIGHT' in whole pixels"}));
+
+TEST(Sim, MissingTraceFileIsNamed) {
+    const SimRun r = Sim("--scene scenes/game.json --input /nonexistent/trace.txt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent/trace.txt: cannot read the input trace"), std::string::npos) << r.err;
+}
+
+TEST(Sim, BadSetValueIsNamed) {
+    const SimRun r = Sim("--scene scenes/game.json --set PlayerSpeed=fast");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--set PlayerSpeed=fast: 'fast' is not a number"), std::string::npos) << r.err;
+}
+
+// A copy of the assets folder with one changed scene file.
+class SimBrokenScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("assets_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        // Copied, not linked: the loader refuses files that resolve outside its folder.
+        for (const auto& e : fs::directory_iterator(TILLRIDER_ASSETS_DIR))
+            if (e.path().filename() != "scenes" && e.path().filename() != "fonts")
+                fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+        scene = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "scenes/game.json"));
+    }
+    void TearDown() override { fs::remove_all(root); }
+    json& Object(const std::string& name) {
+        for (auto& o : scene["objects"])
+            if (o["name"] == name) return o;
+        throw std::runtime_error("no object " + name);
+    }
+    SimRun RunBroken() {
+        std::ofstream(root / "scenes/broken.json") << scene.dump(1);
+        return Sim("--scene scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+    }
+    fs::path root;
+    json scene;
+};
+
+TEST_F(SimBrokenScene, AMissingRequiredReferenceIsReportedBeforeTheRun) {
+    Object("CameraRig")["components"]["CameraFollow"].erase("cam");
+    Object("GameManager")["components"]["EX_GameManager"].erase("cashParent");
+    const SimRun r = RunBroken();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("scenes/broken.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << r.err;
+}
+
+TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {
+    Object("CameraRig")["components"]["CameraFollow"]["cam"] = "#rig/Main Camra";
+    const SimRun r = RunBroken();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("CameraFollow.cam"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Main Camra"), std::string::npos) << r.err;
+}
+
+TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
+    Object("Rider")["components"].erase("Rigidbody");
+    const SimRun r = RunBroken();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the rider needs a Rigidbody on its own object"), std::string::npos) << r.err;
+}
+
+}  // namespace
