@@ -6,10 +6,10 @@ namespace platform::render {
 
 namespace {
 
-GLuint Compile(GLenum kind, const char* body, const std::string& name, std::string& error) {
-    const char* sources[] = {"#version 330 core\n", body};
+GLuint Compile(GLenum kind, const char* body, const char* defines, const std::string& name, std::string& error) {
+    const char* sources[] = {"#version 330 core\n", defines, body};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 2, sources, nullptr);
+    glShaderSource(s, 3, sources, nullptr);
     glCompileShader(s);
     GLint ok = GL_FALSE;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -32,10 +32,10 @@ ShaderProgram::~ShaderProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool ShaderProgram::Build(const std::string& name, const char* vs, const char* fs, std::string& error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name, error);
+bool ShaderProgram::Build(const std::string& name, const char* vs, const char* fs, std::string& error, const char* defines) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, name, error);
     if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, name, error);
     if (!f) {
         glDeleteShader(v);
         return false;

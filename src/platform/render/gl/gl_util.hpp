@@ -18,7 +18,9 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // False with the compiler's log (and the shader's name) in `error`.
-    bool Build(const std::string& name, const char* vertexBody, const char* fragmentBody, std::string& error);
+    // `defines` goes after the version line of both stages ("#define X\n" lines).
+    bool Build(const std::string& name, const char* vertexBody, const char* fragmentBody, std::string& error,
+               const char* defines = "");
     GLuint id() const { return id_; }
     GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
     void Use() const { glUseProgram(id_); }

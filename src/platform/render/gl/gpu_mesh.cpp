@@ -30,7 +30,7 @@ void GpuMesh::Upload(const MeshData& d) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, paint)));
-    for (GLuint loc = 4; loc <= 10; ++loc) {
+    for (GLuint loc = 4; loc <= 9; ++loc) {
         glEnableVertexAttribArray(loc);
         glVertexAttribDivisor(loc, 1);
     }
@@ -44,7 +44,7 @@ void GpuMesh::DrawInstanced(GLuint instanceBuffer, size_t offset, int count) con
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
     // GL 3.3 has no base instance: the instance attributes are re-pointed per batch.
-    for (GLuint i = 0; i < 7; ++i)
+    for (GLuint i = 0; i < 6; ++i)
         glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + i * sizeof(glm::vec4)));
     glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, count);
 }

@@ -165,7 +165,16 @@ MeshData BuildNote() {
         m.vertices[i].paint = {0.96f, 0.97f, 0.92f, 0.45f};
         m.vertices[i].uv = {0.03f, 0.03f};
     }
-    m.Append(BuildBox(glm::vec3(0.18f, 1.f, 1.04f), {0.97f, 0.94f, 0.82f, 1.f}), glm::mat4(1.f));
+    // The strap's end faces lie inside the bundle (hidden): left out, a third fewer strap vertices.
+    MeshData strap = BuildBox(glm::vec3(0.18f, 1.f, 1.04f), {0.97f, 0.94f, 0.82f, 1.f});
+    MeshData band;
+    for (int face : {0, 1, 4, 5}) {  // +z, -z, top, bottom
+        const auto base = static_cast<uint32_t>(band.vertices.size());
+        band.vertices.insert(band.vertices.end(), strap.vertices.begin() + face * 4, strap.vertices.begin() + face * 4 + 4);
+        band.AddTriangle(base, base + 1, base + 2);
+        band.AddTriangle(base, base + 2, base + 3);
+    }
+    m.Append(band, glm::mat4(1.f));
     return m;
 }
 

@@ -41,6 +41,19 @@ const Animator* FindAnimator(const Transform& t) {
 
 glm::vec3 Rgb(const glm::vec4& c) { return glm::vec3(c); }
 
+// Drawing order of opaque batches: kinds that are usually small and in front first.
+int DrawRank(MeshKind k) {
+    switch (k) {
+        case MeshKind::Note: return 0;
+        case MeshKind::Wheel: return 1;
+        case MeshKind::Sphere: return 2;
+        case MeshKind::Cylinder: return 3;
+        case MeshKind::Quad: return 4;
+        case MeshKind::Box: return 5;
+        default: return 6;  // planes: grounds and floors
+    }
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(std::string assetsDir)
@@ -56,6 +69,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(std::string& error) {
     if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!litTextured_.Build("lit textured", shaders::kLitVertex, shaders::kLitFragment, error, "#define TEXTURED\n")) return false;
     if (!sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!particle_.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error)) return false;
     if (!quads_.Init(error)) return false;
@@ -167,18 +181,18 @@ void SceneRenderer::AddInstance(MeshKind mesh, GLuint texture, const InstanceDat
     batches_.back().instances.push_back(d);
 }
 
-void SceneRenderer::AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key) {
+void SceneRenderer::AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key, float poseTime) {
     auto it = poses_.find(key);
     const PoseWeights w = it != poses_.end() ? it->second.w : PoseWeights{};
     parts_.clear();
-    BuildRiderParts(w, base.params.y, parts_);
+    BuildRiderParts(w, poseTime, parts_);
     const GLuint white = textures_->white();
     for (const RiderPart& part : parts_) {
         InstanceData d = base;
         d.model = world * part.local;
+        PackEmission(d, base.model[0][3]);
         d.color = part.dressed ? base.color : part.color;
         d.uv = {0, 0, 1, 1};
-        d.params.y = 0.f;
         AddInstance(part.mesh, part.mesh == MeshKind::Note ? noteTexture_ : white, d);
     }
 }
@@ -205,17 +219,18 @@ void SceneRenderer::Collect(Engine& engine) {
                 d.model = mr->transform().localToWorldMatrix();
                 d.color = m->color;
                 d.uv = {m->mainTextureOffset.x, m->mainTextureOffset.y, m->mainTextureScale.x, m->mainTextureScale.y};
-                d.params = {std::clamp(m->emission, 0.f, 1.f), 0.f, 0.f, 0.f};
-                GLuint tex = m->mainTexture.empty() ? (mr->mesh == MeshKind::Note ? noteTexture_ : white) : textures_->Get(m->mainTexture);
+                const float emission = std::clamp(m->emission, 0.f, 1.f);
                 if (mr->mesh == MeshKind::Rider) {
                     const Animator* a = FindAnimator(mr->transform());
-                    d.params.y = a ? a->poseTime : engine.time().time;
-                    AddRider(d.model, d, ObjectKey(*mr));
-                } else if (m->transparent || m->color.a < 0.999f) {
-                    transparent_.push_back({mr->mesh, tex, d, 0.f});
-                } else {
-                    AddInstance(mr->mesh, tex, d);
+                    InstanceData base = d;
+                    PackEmission(base, emission);
+                    AddRider(d.model, base, ObjectKey(*mr), a ? a->poseTime : engine.time().time);
+                    continue;
                 }
+                PackEmission(d, emission);
+                const GLuint tex = m->mainTexture.empty() ? (mr->mesh == MeshKind::Note ? noteTexture_ : white) : textures_->Get(m->mainTexture);
+                if (m->transparent || m->color.a < 0.999f) transparent_.push_back({mr->mesh, tex, d, 0.f});
+                else AddInstance(mr->mesh, tex, d);
             } else if (t == typeid(TextMesh)) {
                 auto* tm = static_cast<TextMesh*>(p);
                 if (!tm->text.empty()) texts_.push_back({tm, tm->transform().localToWorldMatrix()});
@@ -260,8 +275,6 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
 
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(glm::inverse(viewProj), -light_.dir);
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
@@ -269,23 +282,38 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
         glFrontFace(GL_CW);  // left-handed world: outward faces are clockwise on screen (mesh_data.hpp)
         glDisable(GL_BLEND);
 
-        lit_.Use();
-        glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1i(lit_.Uniform("uTex"), 0);
-        glUniform3fv(lit_.Uniform("uLightDir"), 1, glm::value_ptr(light_.dir));
-        glUniform3fv(lit_.Uniform("uLightColor"), 1, glm::value_ptr(light_.color));
-        glUniform1f(lit_.Uniform("uAmbient"), light_.ambient);
         const glm::vec3 skyAmb = glm::mix(horizon, glm::vec3(1.f), 0.35f);
         const glm::vec3 groundAmb = glm::mix(horizon, glm::vec3(0.55f, 0.5f, 0.45f), 0.6f) * 0.75f;
-        glUniform3fv(lit_.Uniform("uSkyColor"), 1, glm::value_ptr(skyAmb));
-        glUniform3fv(lit_.Uniform("uGroundColor"), 1, glm::value_ptr(groundAmb));
-        glUniform3fv(lit_.Uniform("uCamPos"), 1, glm::value_ptr(eye));
-        glUniform3fv(lit_.Uniform("uFogColor"), 1, glm::value_ptr(horizon));
         const float fogStart = std::min(60.f, farClip * 0.3f), fogEnd = farClip;
-        glUniform2f(lit_.Uniform("uFog"), fogStart, 1.f / std::max(fogEnd - fogStart, 1.f));
+        for (ShaderProgram* p : {&lit_, &litTextured_}) {
+            p->Use();
+            glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(p->Uniform("uTex"), 0);
+            glUniform3fv(p->Uniform("uLightDir"), 1, glm::value_ptr(light_.dir));
+            glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(light_.color));
+            glUniform1f(p->Uniform("uAmbient"), light_.ambient);
+            glUniform3fv(p->Uniform("uSkyColor"), 1, glm::value_ptr(skyAmb));
+            glUniform3fv(p->Uniform("uGroundColor"), 1, glm::value_ptr(groundAmb));
+            glUniform3fv(p->Uniform("uCamPos"), 1, glm::value_ptr(eye));
+            glUniform3fv(p->Uniform("uCamForward"), 1, glm::value_ptr(ct.forward()));
+            glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(horizon));
+            glUniform2f(p->Uniform("uFog"), fogStart, 1.f / std::max(fogEnd - fogStart, 1.f));
+        }
 
-        // Transparent objects sort back to front by their centre's depth.
+        Cull(viewProj);
+
+        // Small things first, the track and the ground last: what they hide
+        // is then rejected by the depth test before any shading.
+        std::stable_sort(batches_.begin(), batches_.end(),
+                         [](const Batch& a, const Batch& b) { return DrawRank(a.mesh) < DrawRank(b.mesh); });
+        // Within a big batch (piles of notes) nearer first too.
         const glm::vec3 fwd = ct.forward();
+        for (Batch& b : batches_)
+            if (b.instances.size() > 16)
+                std::sort(b.instances.begin(), b.instances.end(), [&](const InstanceData& x, const InstanceData& y) {
+                    return glm::dot(glm::vec3(x.model[3]) - eye, fwd) < glm::dot(glm::vec3(y.model[3]) - eye, fwd);
+                });
+        // Transparent objects sort back to front by their centre's depth.
         for (Transparent& tr : transparent_) tr.depth = glm::dot(glm::vec3(tr.data.model[3]) - eye, fwd);
         std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
 
@@ -302,16 +330,26 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
         instanceBuffer_.Upload(upload_.data(), upload_.size() * sizeof(InstanceData));
 
         glActiveTexture(GL_TEXTURE0);
+        const GLuint white = textures_->white();
+        auto useProgramFor = [&](GLuint texture) {
+            (texture == white ? lit_ : litTextured_).Use();
+            glBindTexture(GL_TEXTURE_2D, texture);
+        };
         for (const Batch& b : batches_) {
             if (b.instances.empty()) continue;
             auto it = meshes_.find(static_cast<int>(b.mesh));
             if (it == meshes_.end()) continue;
-            glBindTexture(GL_TEXTURE_2D, b.texture);
+            useProgramFor(b.texture);
             it->second->DrawInstanced(instanceBuffer_.id(), b.offset, static_cast<int>(b.instances.size()));
             ++stats_.drawCalls;
         }
 
+        // The sky where nothing opaque was drawn.
+        const float tanY = std::tan(glm::radians(std::clamp(camera_->fieldOfView, 1.f, 170.f)) * 0.5f);
+        DrawSky(ct.forward(), ct.right() * (tanY * aspect), ct.up() * tanY, -light_.dir);
+
         if (!transparent_.empty()) {
+            glEnable(GL_CULL_FACE);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -324,7 +362,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
                     ++j;
                 auto it = meshes_.find(static_cast<int>(transparent_[i].mesh));
                 if (it != meshes_.end()) {
-                    glBindTexture(GL_TEXTURE_2D, transparent_[i].texture);
+                    useProgramFor(transparent_[i].texture);
                     it->second->DrawInstanced(instanceBuffer_.id(), (transparentStart + i) * sizeof(InstanceData), static_cast<int>(j - i));
                     ++stats_.drawCalls;
                 }
@@ -351,16 +389,43 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawSky(const glm::mat4& invViewProj, const glm::vec3& sunDir) {
+void SceneRenderer::Cull(const glm::mat4& viewProj) {
+    // Frustum planes (Gribb-Hartmann) from the rows of the view-projection.
+    const glm::mat4 t = glm::transpose(viewProj);
+    const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    auto outside = [&](const InstanceData& d) {
+        // Meshes fill their unit box: the bounding sphere's radius is half its scaled diagonal.
+        const glm::vec3 c(d.model[3]);
+        const float r = 0.5f * std::sqrt(glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])) +
+                                         glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])) +
+                                         glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2])));
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r * glm::length(glm::vec3(p))) return true;
+        return false;
+    };
+    for (Batch& b : batches_) {
+        const size_t before = b.instances.size();
+        std::erase_if(b.instances, outside);
+        stats_.culled += static_cast<int>(before - b.instances.size());
+    }
+    const size_t before = transparent_.size();
+    std::erase_if(transparent_, [&](const Transparent& tr) { return outside(tr.data); });
+    stats_.culled += static_cast<int>(before - transparent_.size());
+}
+
+void SceneRenderer::DrawSky(const glm::vec3& forward, const glm::vec3& right, const glm::vec3& up, const glm::vec3& sunDir) {
     const glm::vec3 horizon = Rgb(camera_->backgroundColor);
     const glm::vec3 zenith = glm::mix(horizon, glm::vec3(0.16f, 0.38f, 0.85f), 0.55f);
     const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.42f, 0.45f, 0.5f), 0.5f);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     sky_.Use();
-    glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+    glUniform3fv(sky_.Uniform("uForward"), 1, glm::value_ptr(forward));
+    glUniform3fv(sky_.Uniform("uRight"), 1, glm::value_ptr(right));
+    glUniform3fv(sky_.Uniform("uUp"), 1, glm::value_ptr(up));
     glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
     glUniform3fv(sky_.Uniform("uGround"), 1, glm::value_ptr(ground));
@@ -370,6 +435,7 @@ void SceneRenderer::DrawSky(const glm::mat4& invViewProj, const glm::vec3& sunDi
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::DrawTexts(const glm::mat4& viewProj) {

@@ -36,6 +36,7 @@ struct RenderStats {
     int opaqueInstances = 0;
     int transparentInstances = 0;
     int drawCalls = 0;
+    int culled = 0;  // instances outside the view, not drawn
     int texts = 0;
     int particles = 0;
     bool hadCamera = false;
@@ -81,15 +82,16 @@ private:
     };
     void Collect(Engine& engine);
     void AddInstance(MeshKind mesh, GLuint texture, const InstanceData& d);
-    void AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key);
-    void DrawSky(const glm::mat4& invViewProj, const glm::vec3& sunDir);
+    void AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key, float poseTime);
+    void Cull(const glm::mat4& viewProj);
+    void DrawSky(const glm::vec3& forward, const glm::vec3& right, const glm::vec3& up, const glm::vec3& sunDir);
     void DrawParticles(const glm::mat4& viewProj, const glm::mat4& view);
     void DrawTexts(const glm::mat4& viewProj);
 
     std::string assetsDir_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<UiRenderer> ui_;
-    ShaderProgram lit_, sky_, particle_;
+    ShaderProgram lit_, litTextured_, sky_, particle_;
     std::unordered_map<int, std::unique_ptr<GpuMesh>> meshes_;  // by MeshKind
     StreamBuffer instanceBuffer_;
     GLuint skyVao_ = 0, particleVao_ = 0, particleCorners_ = 0;

@@ -2,8 +2,12 @@
 // GLSL bodies (the "#version" line is added by ShaderProgram::Build).
 namespace platform::render::shaders {
 
-// Lit meshes, instanced: per instance a model matrix, a colour, the texture
-// offset and scale, and the emission.
+// Lit meshes, instanced: per instance a model matrix (with the emission
+// packed in, gpu_mesh.hpp), a colour, the texture offset and scale. One directional light, soft (wrapped)
+// diffuse, a sky/ground hemisphere for the ambient share, a small specular.
+// Lighting is computed per vertex (faces are flat: the same result for
+// diffuse) so the per-pixel work is a texture read, a multiply and the fog,
+// which keeps a full-screen track cheap on software rasterisers.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -15,77 +19,86 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iUV;      // offset.xy, scale.zw
-layout(location = 10) in vec4 iParams; // emission, -, -, -
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec4 vPaint;
-out float vEmission;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vUV = aUV * iUV.zw + iUV.xy;
-    vColor = iColor;
-    vPaint = aPaint;
-    vEmission = iParams.x;
-    gl_Position = uViewProj * world;
-}
-)";
-
-inline constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-in vec4 vPaint;
-in float vEmission;
-uniform sampler2D uTex;
 uniform vec3 uLightDir;    // direction the light travels (unit)
 uniform vec3 uLightColor;  // colour times intensity
 uniform float uAmbient;    // share of light reaching faces turned away
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCamPos;
+uniform vec3 uCamForward;
+#ifdef TEXTURED
+out vec2 vUV;
+#endif
+out vec4 vMul;   // texture multiplier (material colour, light) and alpha
+out vec3 vAdd;   // the vertex's own paint (lit) and the highlight
+out float vDepth; // distance along the view direction (fog), linear across a triangle
+void main() {
+    mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);  // iModel0.w is the emission
+    vec4 world = model * vec4(aPos, 1.0);
+    // Normal matrix of a rotation times a scale: M * S^-2 (no inverse needed).
+    mat3 m = mat3(model);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    float ndl = dot(n, -uLightDir);
+    float diffuse = clamp((ndl + 0.4) / 1.4, 0.0, 1.0);  // wrapped: a soft terminator
+    vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    vec3 light = hemi * uAmbient + uLightColor * (1.0 - uAmbient) * diffuse;
+    vec3 toCam = uCamPos - world.xyz;
+    vDepth = -dot(toCam, uCamForward);
+    vec3 h = normalize(normalize(toCam) - uLightDir);
+    float sp = max(dot(n, h), 0.0);
+    sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp;  // ^32
+    float emission = iModel0.w;
+    light = mix(light, vec3(1.0), emission);
+    vMul = vec4(iColor.rgb * (1.0 - aPaint.a) * light, iColor.a);
+    vAdd = aPaint.rgb * aPaint.a * light + uLightColor * (sp * 0.22 * step(0.0, ndl) * (1.0 - emission));
+#ifdef TEXTURED
+    vUV = aUV * iUV.zw + iUV.xy;
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+#ifdef TEXTURED
+in vec2 vUV;
+#endif
+in vec4 vMul;
+in vec3 vAdd;
+in float vDepth;
+uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;         // start, 1 / (end - start)
 out vec4 fragColor;
 void main() {
-    vec4 base = texture(uTex, vUV) * vColor;
-    base.rgb = mix(base.rgb, vPaint.rgb, vPaint.a);
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    // Wrapped diffuse: the terminator is soft and no face goes flat black.
-    float ndl = dot(n, -uLightDir);
-    float diffuse = clamp((ndl + 0.4) / 1.4, 0.0, 1.0);
-    vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 light = hemi * uAmbient + uLightColor * (1.0 - uAmbient) * diffuse;
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v - uLightDir);
-    float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.22 * step(0.0, ndl);
-    vec3 lit = base.rgb * light + uLightColor * spec;
-    vec3 c = mix(lit, base.rgb, vEmission);
-    float fog = clamp((distance(uCamPos, vWorld) - uFog.x) * uFog.y, 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor, fog * fog), base.a);
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUV);
+#else
+    vec4 t = vec4(1.0);  // untextured: no sampling at all
+#endif
+    vec3 c = t.rgb * vMul.rgb + vAdd;
+    float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog * fog), t.a * vMul.a);
 }
 )";
 
-// Sky: a full-screen triangle; the gradient follows the view direction.
+// Sky: a full-screen triangle; the gradient follows the view direction,
+// which is linear across the screen, so it is built in the vertex shader.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform vec3 uForward;
+uniform vec3 uRight;  // camera right times tan(half horizontal field of view)
+uniform vec3 uUp;     // camera up times tan(half vertical field of view)
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vDir = uForward + uRight * p.x + uUp * p.y;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn after the opaques, where nothing is
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uGround;
@@ -93,13 +106,12 @@ uniform vec3 uSunDir;  // towards the sun
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(smoothstep(0.0, 0.75, d.y), 0.8))
+    vec3 d = normalize(vDir);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(smoothstep(0.0, 0.75, d.y)))
                         : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -d.y));
     float sun = max(dot(d, uSunDir), 0.0);
-    c += uSunColor * (pow(sun, 64.0) * 0.6 + pow(sun, 6.0) * 0.12);
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    c += uSunColor * (s16 * s16 * s16 * s16 * 0.6 + s4 * s2 * 0.12);
     fragColor = vec4(c, 1.0);
 }
 )";
