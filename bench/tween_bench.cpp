@@ -57,7 +57,7 @@ constexpr int kFramesPerRound = 600;  // 10 s
 constexpr int kRippleEvery = 6;       // frames: ten ripples a second
 constexpr float kStagger = 0.02f;     // s between neighbours
 constexpr float kPulse = 0.06f;       // s per half of the pulse
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 struct Stack {
     platform::Engine engine;

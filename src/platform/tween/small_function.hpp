@@ -102,8 +102,8 @@ private:
         }
     }
 
+    const Ops* ops_ = nullptr;  // first: "is it set?" reads one line
     alignas(std::max_align_t) unsigned char buf_[Inline];
-    const Ops* ops_ = nullptr;
 };
 
 }  // namespace platform::tween

@@ -56,7 +56,11 @@ enum class State : uint8_t {
 
 enum class IdKind : uint8_t { None, Int, String };
 
+// Field order matters: a step reads the first 64 bytes (a cache line) and
+// the callbacks; creation-time and id fields follow. ~18 000 records are
+// alive in the ripple benchmark, most of them cold.
 struct Tween {
+    // ---- hot: every step
     uint32_t generation = 1;
     State state = State::Free;
     Kind kind = Kind::Position;
@@ -66,27 +70,26 @@ struct Tween {
     bool relative = false;
     bool snapping = false;
     IdKind idKind = IdKind::None;
-    int intId = 0;
-    std::string stringId;
+    ObjectHandle target;   // the transform, image or value-tween owner
+    float duration = 0.f;  // s, >= 0
+    float elapsed = 0.f;   // s since the start
+    glm::vec3 from{0.f};    // read at the start
+    glm::vec3 end{0.f};     // resolved at the start (relative added, clamped, wrapped)
+    glm::vec3 change{0.f};  // end - from
 
-    ObjectHandle target;  // the transform, image or value-tween owner
-    uint32_t targetPrev = kNoSlot;  // list of tweens on the same target
-    uint32_t targetNext = kNoSlot;
-
+    // ---- start and bookkeeping
     uint64_t seq = 0;          // creation number: the advance order
     double createClock = 0.0;  // manager clock at creation (s)
     double startTime = 0.0;    // createClock + delay
     float delay = 0.f;         // s, >= 0
-    float duration = 0.f;      // s, >= 0
-    float elapsed = 0.f;       // s since the start
-
-    glm::vec3 to{0.f};      // as given: end value, or offset when relative
-    glm::vec3 from{0.f};    // read at the start
-    glm::vec3 end{0.f};     // resolved at the start (relative added, clamped, wrapped)
-    glm::vec3 change{0.f};  // end - from
+    glm::vec3 to{0.f};         // as given: end value, or offset when relative
     glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
-    float power = 0.f;      // jump height
+    float power = 0.f;         // jump height
     int numJumps = 1;
+    uint32_t targetPrev = kNoSlot;  // list of tweens on the same target
+    uint32_t targetNext = kNoSlot;
+    int intId = 0;
+    std::string stringId;
 
     Callback onUpdate;
     Callback onComplete;
