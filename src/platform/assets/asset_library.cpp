@@ -43,6 +43,9 @@ void AssetLibrary::Forget() {
 }
 
 GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+    // Most uses name a template already loaded, by its usual spelling.
+    if (auto it = templates_.find(path); it != templates_.end() && !it->second.failed)
+        if (GameObject* r = it->second.root.Get()) return r;
     if (std::string w = CheckAssetPathSyntax(path); !w.empty()) {
         why = "template " + Quote(path) + ": " + w;
         return nullptr;
@@ -91,6 +94,7 @@ GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<Asse
 }
 
 MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+    if (auto it = materials_.find(path); it != materials_.end() && !it->second.failed) return it->second.material;
     if (std::string w = CheckAssetPathSyntax(path); !w.empty()) {
         why = "material " + Quote(path) + ": " + w;
         return nullptr;

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <unordered_set>
 #include <vector>
 
 namespace platform::assets {
@@ -85,92 +84,115 @@ std::string StripJsonPrefix(const std::string& what) {
     return s;
 }
 
-struct ParseAbort {
-    std::string path;
-    std::string message;
-};
-
-// Tracks the keys of the objects being parsed (duplicates) and the JSON path
-// (for messages), as the parser callback sees them. Frames are reused so a
-// parse allocates only for new depths.
-class ParseWatch {
+// Builds the document from the parser's events (as nlohmann's own DOM
+// builder does) and checks on the way what the plain parser lets through:
+// nesting depth, duplicate keys and the size of one object. The JSON path of
+// the place being parsed is kept for the messages.
+class DomBuilder {
 public:
-    bool Event(int depth, Json::parse_event_t ev, Json& parsed) {
-        switch (ev) {
-            case Json::parse_event_t::object_start:
-            case Json::parse_event_t::array_start:
-                if (depth >= kMaxJsonDepth)
-                    throw ParseAbort{Path(), "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
-                Push(ev == Json::parse_event_t::object_start);
-                break;
-            case Json::parse_event_t::key: {
-                Frame& f = frames_[size_ - 1];
-                const std::string& k = parsed.get_ref<const std::string&>();
-                if (f.keys.size() < 24) {
-                    for (const auto& o : f.keys)
-                        if (o == k) throw ParseAbort{Path(), "duplicate key \"" + k + "\" (each key once per object)"};
-                    f.keys.push_back(k);
-                    if (f.keys.size() == 24) f.big.insert(f.keys.begin(), f.keys.end());
-                } else if (f.big.size() >= kMaxObjectKeys) {
-                    throw ParseAbort{Path(), "more than " + std::to_string(kMaxObjectKeys) + " keys in one object"};
-                } else if (!f.big.insert(k).second) {
-                    throw ParseAbort{Path(), "duplicate key \"" + k + "\" (each key once per object)"};
-                }
-                f.key = k;
-                break;
-            }
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                if (size_ > 0) --size_;
-                Element();
-                break;
-            case Json::parse_event_t::value:
-                Element();
-                break;
-        }
+    explicit DomBuilder(Json& root) : root_(root) {}
+
+    bool null() { return Value(Json(nullptr)); }
+    bool boolean(bool v) { return Value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return Value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Value(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return Value(Json(v)); }
+    bool string(std::string& v) { return Value(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return Abort("binary values are not JSON text"); }
+
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(std::string& k) {
+        auto& map = frames_.back().value->get_ref<Json::object_t&>();
+        if (map.size() >= kMaxObjectKeys)
+            return Abort("more than " + std::to_string(kMaxObjectKeys) + " keys in one object", &k);
+        // One scan of the object finds a duplicate and places the new key.
+        auto [it, fresh] = map.emplace(k, Json());
+        if (!fresh) return Abort("duplicate key \"" + k + "\" (each key once per object)", &k);
+        slot_ = &it->second;
         return true;
     }
 
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        syntaxError_ = true;
+        byte_ = position;
+        what_ = e.what();
+        return false;
+    }
+
+    bool syntaxError() const { return syntaxError_; }
+    size_t byte() const { return byte_; }
+    const std::string& what() const { return what_; }
+    const std::string& abortPath() const { return abortPath_; }
+    const std::string& abortMessage() const { return abortMessage_; }
+
 private:
     struct Frame {
-        bool object = false;
-        size_t index = 0;
-        std::string key;
-        std::vector<std::string> keys;
-        std::unordered_set<std::string> big;
+        Json* value;
+        size_t index = 0;  // arrays: elements so far
     };
-    void Push(bool object) {
-        Element(false);
-        if (size_ == frames_.size()) frames_.emplace_back();
-        Frame& f = frames_[size_++];
-        f.object = object;
-        f.index = 0;
-        f.key.clear();
-        f.keys.clear();
-        f.big.clear();
+
+    Json* Place(Json&& v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.value->is_array()) {
+            ++f.index;
+            f.value->push_back(std::move(v));
+            return &f.value->back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
     }
-    // A value ended inside the current frame: the next array element follows.
-    void Element(bool advance = true) {
-        if (size_ == 0) return;
-        Frame& f = frames_[size_ - 1];
-        if (!f.object && advance) ++f.index;
+    bool Value(Json&& v) {
+        Place(std::move(v));
+        return true;
     }
-    std::string Path() const {
+    bool Open(Json&& empty) {
+        if (frames_.size() >= size_t(kMaxJsonDepth))
+            return Abort("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        Json* at = Place(std::move(empty));
+        frames_.push_back({at, 0});
+        return true;
+    }
+    bool Close() {
+        frames_.pop_back();
+        return true;
+    }
+    // `key`: the key being read in the innermost object (not stored in it yet).
+    bool Abort(std::string message, const std::string* key = nullptr) {
         std::string p;
-        for (size_t i = 0; i < size_; ++i) {
+        for (size_t i = 0; i < frames_.size(); ++i) {
             const Frame& f = frames_[i];
-            if (f.object) {
-                if (f.key.empty()) continue;
+            const bool innermost = i + 1 == frames_.size();
+            if (f.value->is_object()) {
+                const auto& map = f.value->get_ref<const Json::object_t&>();
+                const std::string* k = innermost && key ? key : map.empty() ? nullptr : &map.back().first;
+                if (!k) continue;
                 if (!p.empty()) p += '.';
-                p += f.key;
+                p += *k;
             } else {
-                p += "[" + std::to_string(f.index) + "]";
+                // Outer lists hold the element being parsed; the innermost one is about to get its next.
+                const size_t at = !innermost && f.index > 0 ? f.index - 1 : f.index;
+                p += "[" + std::to_string(at) + "]";
             }
         }
-        return p;
+        abortPath_ = std::move(p);
+        abortMessage_ = std::move(message);
+        return false;
     }
+
+    Json& root_;
     std::vector<Frame> frames_;
-    size_t size_ = 0;
+    Json* slot_ = nullptr;
+    bool syntaxError_ = false;
+    size_t byte_ = 0;
+    std::string what_, abortPath_, abortMessage_;
 };
 
 }  // namespace
@@ -195,23 +217,29 @@ bool ParseAssetJson(std::string_view text, Json& out, ParseFailure& failure) {
         failure.message = "file contains NUL bytes (UTF-16 without a byte-order mark?); save it as UTF-8";
         return false;
     }
-    ParseWatch watch;
+    Json doc;
+    DomBuilder dom(doc);
+    bool ok = false;
     try {
-        out = Json::parse(text.begin(), text.end(),
-                          [&watch](int depth, Json::parse_event_t ev, Json& parsed) {
-                              return watch.Event(depth, ev, parsed);
-                          });
-        return true;
-    } catch (const ParseAbort& a) {
-        failure.path = CleanText(a.path);
-        failure.message = CleanText(a.message);
-    } catch (const Json::parse_error& e) {
-        std::string why = CleanText(StripJsonPrefix(e.what()));
-        if (why.find("UTF-8") != std::string::npos) why += " (save the file as UTF-8)";
-        failure.message = LineColumn(text, e.byte) + ": " + why;
+        ok = Json::sax_parse(text.begin(), text.end(), &dom);
     } catch (const Json::exception& e) {
-        // out_of_range.406: a number too large for a double.
+        // A parser that throws instead of calling parse_error (number overflow, ...).
         failure.message = CleanText(StripJsonPrefix(e.what()));
+        out = Json();
+        return false;
+    }
+    if (ok) {
+        out = std::move(doc);
+        return true;
+    }
+    if (dom.syntaxError()) {
+        std::string why = CleanText(StripJsonPrefix(dom.what()));
+        if (why.find("UTF-8") != std::string::npos) why += " (save the file as UTF-8)";
+        // out_of_range errors (number overflow) carry no position of their own.
+        failure.message = dom.what().find("parse_error") != std::string::npos ? LineColumn(text, dom.byte()) + ": " + why : why;
+    } else {
+        failure.path = CleanText(dom.abortPath());
+        failure.message = CleanText(dom.abortMessage());
     }
     out = Json();
     return false;

@@ -165,7 +165,7 @@ bool FileBuilder::Step(size_t budget) {
         if (StopRequested()) {
             path_.clear();
             object_ = nullptr;
-            field_.clear();
+            fieldType_ = fieldName_ = nullptr;
             Error("too many errors; stopped reading this file");
             stage_ = Stage::Done;
             break;
@@ -192,7 +192,7 @@ bool FileBuilder::Step(size_t budget) {
         }
     }
     object_ = nullptr;
-    field_.clear();
+    fieldType_ = fieldName_ = nullptr;
     return stage_ == Stage::Done;
 }
 
@@ -421,7 +421,8 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
         if (IsComment(k) || k == "enabled" || p.type->FindField(k)) continue;
         std::vector<std::string> names{"enabled"};
         for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
-        field_ = p.type->name + "." + k;
+        fieldType_ = &p.type->name;
+        fieldName_ = &k;
         PushKey(k);
         Error("unknown field " + Quote(k) + " of " + p.type->name + DidYouMean(k, names) + "; its fields are " +
               NameList(names));
@@ -433,27 +434,31 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     for (const FieldInfo& f : p.type->fields) {
         auto it = p.body->find(f.name);
         if (it == p.body->end()) continue;
-        field_ = p.type->name + "." + f.name;
+        fieldType_ = &p.type->name;
+        fieldName_ = &f.name;
         PushKey(f.name);
         f.read(self, *it, *this);
         Pop();
         if (StopRequested()) break;
     }
     if (auto it = p.body->find("enabled"); it != p.body->end()) {
-        field_ = p.type->name + ".enabled";
+        static const std::string kEnabled = "enabled";
+        fieldType_ = &p.type->name;
+        fieldName_ = &kEnabled;
         PushKey("enabled");
         if (it->is_boolean()) c->SetEnabled(it->get<bool>());
         else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
         Pop();
     }
-    field_.clear();
+    fieldType_ = fieldName_ = nullptr;
 }
 
 // ---------------------------------------------------------------- FieldReader
 
 void FileBuilder::Error(std::string message) {
     if (errors_.size() - errorsAtStart_ > kMaxErrors) return;
-    errors_.push_back({file_, path_, object_ ? ObjectPath(object_) : entryObject_, field_, std::move(message)});
+    std::string field = fieldType_ && fieldName_ ? *fieldType_ + "." + *fieldName_ : std::string();
+    errors_.push_back({file_, path_, object_ ? ObjectPath(object_) : entryObject_, std::move(field), std::move(message)});
 }
 
 void FileBuilder::PushKey(std::string_view key) {

@@ -123,7 +123,9 @@ private:
     std::vector<size_t> pathMarks_;
     GameObject* object_ = nullptr;
     std::string entryObject_;  // the object an entry is about to make (before it exists)
-    std::string field_;
+    // The field being read (Component.field), for messages; built only when one is written.
+    const std::string* fieldType_ = nullptr;
+    const std::string* fieldName_ = nullptr;
 };
 
 // A copy of `src` and its children: as a template (no scene) or into the

@@ -1,0 +1,178 @@
+// Loading a 3000-object scene file (read, parse, validate, build every object
+// and component, resolve the references) against reading and parsing the
+// same file alone, in the same run.
+//
+// The scene is generated into a temporary assets folder: 1500 plain objects
+// (a renderer with a material file, a trigger box, a component with an enum,
+// numbers and a reference to the object before it) and 750 copies of a
+// two-object template (root and label), each with an override of its own.
+//
+// Checks (exit status 1 when one fails): the build has no errors and makes
+// exactly 3000 objects; ours / floor is at most 3.
+// Last line: "ratio assets_load_3000 <ours / floor>".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/component_registry.hpp"
+#include "platform/assets/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/data/text_mesh.hpp"
+
+namespace bench_assets {
+
+enum class Kind { Money, Gold, Gem };
+
+class BenchNote : public platform::Component {
+    PLATFORM_COMPONENT(BenchNote)
+public:
+    int value = 0;
+    float speed = 0.f;
+    Kind kind = Kind::Money;
+    glm::vec3 offset{0.f};
+    platform::Ref<platform::GameObject> next;
+    platform::Ref<platform::TextMesh> label;
+};
+
+PLATFORM_REGISTER_ENUM(Kind, {"Money", Kind::Money}, {"Gold", Kind::Gold}, {"Gem", Kind::Gem});
+PLATFORM_REGISTER_COMPONENT(BenchNote,
+    PLATFORM_FIELD(BenchNote, value), PLATFORM_FIELD(BenchNote, speed), PLATFORM_FIELD(BenchNote, kind),
+    PLATFORM_FIELD(BenchNote, offset), PLATFORM_FIELD(BenchNote, next), PLATFORM_FIELD(BenchNote, label));
+
+}  // namespace bench_assets
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPlain = 1500;
+constexpr int kCopies = 750;  // two objects each
+constexpr int kObjects = kPlain + 2 * kCopies;
+constexpr int kRounds = 15;
+constexpr double kBudget = 3.0;
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string SceneText() {
+    std::ostringstream o;
+    o << "{\"objects\": [\n";
+    for (int i = 0; i < kPlain; ++i) {
+        o << "  {\"name\": \"Note " << i << "\", \"id\": \"n" << i << "\", \"tag\": \"Cash\", \"position\": [" << (i % 5)
+          << ", 0, " << i * 0.3 << "], \"components\": {"
+          << "\"MeshRenderer\": {\"mesh\": \"Note\", \"material\": \"materials/note.json\"}, "
+          << "\"BoxCollider\": {\"isTrigger\": true, \"size\": [1, 0.1, 0.5]}, "
+          << "\"BenchNote\": {\"value\": " << i << ", \"speed\": 1.5, \"kind\": \"Gold\", \"offset\": [0, 0.3, 0]"
+          << (i ? ", \"next\": \"#n" + std::to_string(i - 1) + "\"" : "") << "}}},\n";
+    }
+    for (int i = 0; i < kCopies; ++i) {
+        o << "  {\"name\": \"Atm " << i << "\", \"template\": \"templates/atm.json\", \"position\": [0, 0, " << i
+          << "], \"rotation\": [0, 90, 0], \"components\": {\"BenchNote\": {\"value\": " << i
+          << "}}, \"overrides\": {\"Label\": {\"components\": {\"TextMesh\": {\"text\": \"" << i << "\"}}}}}"
+          << (i + 1 < kCopies ? ",\n" : "\n");
+    }
+    o << "]}\n";
+    return o.str();
+}
+
+void WriteAssets(const fs::path& root) {
+    Write(root / "materials/note.json", R"({"color": "#33cc55", "emission": 0.1})");
+    Write(root / "templates/atm.json", R"({
+        "name": "Atm", "tag": "Atm",
+        "components": {"BenchNote": {"label": "#label:TextMesh", "kind": "Gem"}, "BoxCollider": {"size": [2, 2, 1]}},
+        "children": [{"name": "Label", "id": "label", "position": [0, 2, 0], "components": {"TextMesh": {"text": "0"}}}]})");
+    Write(root / "scenes/bench.json", SceneText());
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    platform::log::SetEnabled(false);
+    const fs::path root = fs::temp_directory_path() / ("tillrider_assets_bench_" + std::to_string(::getpid()));
+    WriteAssets(root);
+
+    platform::Engine engine;
+    auto& lib = engine.GetModule<platform::assets::AssetLibrary>();
+    lib.SetRoot(root);
+    lib.objectsPerStep = SIZE_MAX;
+    platform::SceneBuilder build = platform::assets::SceneFileBuilder("scenes/bench.json");
+
+    std::vector<double> ours, floor;
+    bool ok = true;
+    size_t jsonBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Floor: the same file read and parsed, nothing else. Its document is
+        // released after the clock stops (ours releases its own inside), so
+        // the floor is the strict one.
+        {
+            const auto t0 = Clock::now();
+            const std::string text = ReadFile(root / "scenes/bench.json");
+            nlohmann::json doc = nlohmann::json::parse(text);
+            const auto t1 = Clock::now();
+            jsonBytes = text.size();
+            if (doc["objects"].size() != size_t(kPlain + kCopies)) ok = false;
+            floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        // Ours: the scene builder run to the end, as a scene load does before activation.
+        {
+            constexpr int kScene = 4242;
+            platform::SceneBuildContext ctx{engine, 0, 0.f, {}, 0};
+            const auto t0 = Clock::now();
+            engine.SetBuildScene(kScene);
+            platform::BuildStatus st = platform::BuildStatus::Continue;
+            while (st == platform::BuildStatus::Continue) {
+                st = build(ctx);
+                ++ctx.step;
+            }
+            engine.SetBuildScene(0);
+            const auto t1 = Clock::now();
+            size_t made = 0;
+            for (platform::GameObject* go : engine.AllGameObjects())
+                if (go->scene() == kScene) ++made;
+            if (st != platform::BuildStatus::Done || made != size_t(kObjects)) {
+                std::fprintf(stderr, "assets_bench: build %s with %zu objects (want %d)\n%s\n",
+                             st == platform::BuildStatus::Done ? "done" : "failed", made, kObjects, ctx.error.c_str());
+                ok = false;
+            }
+            engine.DiscardScene(kScene);
+            ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    }
+    std::error_code ec;
+    if (!std::getenv("ASSETS_BENCH_KEEP")) fs::remove_all(root, ec);
+
+    const double o = Median(ours), f = Median(floor);
+    const double ratio = o / f;
+    std::printf("assets_load_3000: %d objects, %.0f KB of JSON\n", kObjects, jsonBytes / 1024.0);
+    std::printf("  load and build: %.3f ms (%.1f objects/ms)\n", o, kObjects / o);
+    std::printf("  parse alone:    %.3f ms (%.1f objects/ms)\n", f, kObjects / f);
+    if (ratio > kBudget) {
+        std::fprintf(stderr, "assets_bench: ratio %.2f is over the budget of %.1f\n", ratio, kBudget);
+        ok = false;
+    }
+    std::printf("ratio assets_load_3000 %.2f\n", ratio);
+    return ok ? 0 : 1;
+}
