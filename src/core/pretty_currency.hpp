@@ -16,6 +16,10 @@ inline constexpr std::array<std::string_view, 4> kCurrencySuffixes{"", "K", "M",
 // Below 1000 the text is v with no decimals; from 1000 on it is v with one
 // decimal, unless that text holds ".0" anywhere, then v with no decimals.
 //
+// Rounding is half away from zero on the exact amount (1250 -> "1.3K"), and
+// the decimal separator is always the period: the game shows one number
+// format on every device.
+//
 // Amounts of 10^12 and more have no suffix of their own: they stay in the
 // billions group ("B") with the usual rule, so 10^12 reads "1000B" and
 // 2.5 * 10^15 reads "2500000B". The text grows with the amount instead of

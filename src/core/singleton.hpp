@@ -41,7 +41,8 @@ public:
     // warning) or when no engine is running.
     static T* Instance();
 
-    // The engine's quit notification: from now on Instance() hands out nothing.
+    // The engine's quit notification: from now on Instance() hands out
+    // nothing. A T that overrides it calls this one too.
     void OnApplicationQuit() override {
         Register();
         m_ShuttingDown = true;

@@ -2,6 +2,8 @@
 // at the moment of use; wrong types and absurd values.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cfloat>
 #include <cmath>
 
@@ -73,6 +75,10 @@ struct WrongTypeCase {
     float stored;
     float expected;  // what the tunable reads
 };
+
+std::ostream& operator<<(std::ostream& os, const WrongTypeCase& c) {
+    return os << c.key << (c.storeFloat ? " stored as float " : " stored as int ") << c.stored;
+}
 
 class WrongTypeTest : public support::GameTest, public ::testing::WithParamInterface<WrongTypeCase> {};
 

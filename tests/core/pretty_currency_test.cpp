@@ -1,6 +1,8 @@
 // prettyCurrency, ClampAngle and GetMousePosition of the game manager.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <limits>
 
@@ -13,6 +15,8 @@ struct CurrencyCase {
     int64_t cash;
     const char* text;
 };
+
+std::ostream& operator<<(std::ostream& os, const CurrencyCase& c) { return os << c.cash; }
 
 class PrettyCurrencyTest : public ::testing::TestWithParam<CurrencyCase> {};
 
@@ -60,6 +64,10 @@ TEST(PrettyCurrency, SuffixesAreTheFourGroups) {
 struct ClampCase {
     float angle, min, max, expected;
 };
+
+std::ostream& operator<<(std::ostream& os, const ClampCase& c) {
+    return os << c.angle << " in [" << c.min << ", " << c.max << "]";
+}
 
 class ClampAngleTest : public ::testing::TestWithParam<ClampCase> {};
 

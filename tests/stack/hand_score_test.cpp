@@ -1,6 +1,8 @@
 // ProcessHandScore in its three forms, with "IncomeValue" 1 and 2.5.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "stack/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
@@ -14,6 +16,10 @@ struct ScoreCase {
     float value;  // two-argument form
     float gain;   // three-argument form with change set
 };
+
+std::ostream& operator<<(std::ostream& os, const ScoreCase& c) {
+    return os << "tier " << static_cast<int>(c.tier) << ", income " << c.income;
+}
 
 class HandScoreTest : public support::GameTest, public ::testing::WithParamInterface<ScoreCase> {};
 

@@ -2,6 +2,8 @@
 // bills ahead of the obstacle until they are loose again.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/physics/box_collider.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "support/game_test.hpp"
@@ -14,6 +16,8 @@ struct SliceCase {
     int index;
     int kept;  // bills left of a stack of five, from position 0
 };
+
+std::ostream& operator<<(std::ostream& os, const SliceCase& c) { return os << "index " << c.index; }
 
 class SliceByIndexTest : public support::GameTest, public ::testing::WithParamInterface<SliceCase> {};
 

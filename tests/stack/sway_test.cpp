@@ -2,6 +2,8 @@
 // the follow factor by stack size and state, and the tap haptics.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "stack/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
@@ -16,6 +18,10 @@ struct FactorCase {
     STATE state;
     float factor;
 };
+
+std::ostream& operator<<(std::ostream& os, const FactorCase& c) {
+    return os << c.bills << " bills, state " << static_cast<int>(c.state);
+}
 
 class FollowFactorTest : public support::GameTest, public ::testing::WithParamInterface<FactorCase> {};
 

@@ -3,6 +3,8 @@
 // receive pulse.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <limits>
 
 #include "platform/render/data/text_mesh.hpp"
@@ -54,6 +56,11 @@ protected:
     platform::GameObject& gemFx = engine.CreateTemplate("GemFx");
     platform::GameObject& moneyFx = engine.CreateTemplate("MoneyFx");
 };
+
+std::ostream& operator<<(std::ostream& os, const TierCase& c) {
+    return os << "tier " << static_cast<int>(c.from) << ", gate " << static_cast<int>(c.gate) << ", income "
+              << c.income;
+}
 
 class TierTransitionTest : public TierFixture, public ::testing::WithParamInterface<TierCase> {};
 
@@ -203,6 +210,8 @@ struct CounterCase {
     float total;
     const char* text;
 };
+
+std::ostream& operator<<(std::ostream& os, const CounterCase& c) { return os << "total " << c.total; }
 
 class CounterTest : public CashMachineTest, public ::testing::WithParamInterface<CounterCase> {};
 
