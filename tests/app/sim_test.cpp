@@ -37,12 +37,12 @@ std::string Slurp(const fs::path& p) {
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// Runs the program with `args`; `env` is prepended (e.g. "TILLRIDER_ASSETS=/x").
-SimRun Sim(const std::string& args, const std::string& env = "") {
+// Runs `tillrider <command> <args>`; `env` is prepended (e.g. "TILLRIDER_ASSETS=/x").
+SimRun Tool(const std::string& command, const std::string& args, const std::string& env = "") {
     static int n = 0;
     const fs::path dir = fs::path(::testing::TempDir()) / ("sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     fs::create_directories(dir);
-    const std::string cmd = env + (env.empty() ? "" : " ") + Quoted(TILLRIDER_BINARY) + " sim " + args + " >" +
+    const std::string cmd = env + (env.empty() ? "" : " ") + Quoted(TILLRIDER_BINARY) + " " + command + " " + args + " >" +
                             Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
     SimRun r;
     const int raw = std::system(cmd.c_str());
@@ -54,6 +54,8 @@ SimRun Sim(const std::string& args, const std::string& env = "") {
     return r;
 }
 
+SimRun Sim(const std::string& args, const std::string& env = "") { return Tool("sim", args, env); }
+
 std::string Trace(const std::string& name) { return std::string(TILLRIDER_TEST_DIR) + "/app/traces/" + name; }
 
 // A trace file written for one test.
@@ -62,6 +64,12 @@ std::string WriteTrace(const std::string& text) {
     const fs::path p = fs::path(::testing::TempDir()) / ("trace_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".txt");
     std::ofstream(p) << text;
     return p.string();
+}
+
+TEST(Sim, TheFirstLevelsAssetsPassTheCheck) {
+    const SimRun r = Tool("check", "scenes/game.json levels templates materials");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
 }
 
 struct RideCase {

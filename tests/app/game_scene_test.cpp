@@ -1,0 +1,142 @@
+// The game scene and the first level, loaded in-process: what the scene wires
+// together before and after the first tap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "camera/camera_follow.hpp"
+#include "camera/conveyer_belt.hpp"
+#include "camera/tap_to_play.hpp"
+#include "core/dp_manager.hpp"
+#include "core/ex_time_manager.hpp"
+#include "core/singleton.hpp"
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/asset_error.hpp"
+#include "platform/assets/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/render/data/renderer.hpp"
+#include "platform/services/services.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/hit_check.hpp"
+#include "track/player_runner_controller.hpp"
+#include "track/traps.hpp"
+
+namespace {
+
+using Kind = platform::Input::EventKind;
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSingletonsForTests();
+        platform::Services::Reset();
+        const int index = platform::assets::AddSceneFile(engine, "scenes/game.json");
+        ASSERT_TRUE(engine.scenes().LoadScene(index))
+            << platform::assets::JoinErrors(engine.GetModule<platform::assets::AssetLibrary>().lastSceneErrors());
+        gm = EX_GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+    }
+    void TearDown() override {
+        ResetSingletonsForTests();
+        platform::Services::Reset();
+    }
+    void Tap(long frames = 1) {
+        engine.input().Queue(Kind::Down, {540, 960});
+        engine.Frame(1.f / 60.f);
+        engine.input().Queue(Kind::Up, {540, 960});
+        engine.StepFrames(static_cast<int>(frames));
+    }
+
+    platform::Engine engine;
+    EX_GameManager* gm = nullptr;
+};
+
+TEST_F(GameSceneTest, TheScenesManagersAreTheOnesInUse) {
+    engine.StepFrames(2);
+    // The rider reads its tunables when it wakes: the scene's DPManager must
+    // already be findable then, or a surviving stand-in would be created.
+    for (auto* go : engine.AllGameObjects())
+        EXPECT_EQ(go->name.find("(Singleton)"), std::string::npos) << go->name;
+    EXPECT_EQ(DPManager::Instance()->gameObject().name, "DPManager");
+    EXPECT_EQ(EX_TimeManager::Instance()->gameObject().name, "TimeManager");
+    EXPECT_EQ(engine.time().targetFrameRate, 60);
+}
+
+TEST_F(GameSceneTest, EverythingIsWiredForTheRun) {
+    CameraFollow* rig = CameraFollow::OfMainCamera();
+    ASSERT_NE(rig, nullptr);
+    ASSERT_TRUE(gm->playerRunnerController);
+    EXPECT_EQ(rig->target.Get(), &gm->playerRunnerController->transform());
+    EXPECT_FALSE(rig->follow);
+    EXPECT_EQ(gm->cashBase->transform().parent(), &gm->playerRunnerController->transform());
+    EXPECT_EQ(gm->cashParent->transform().parent(), nullptr);  // never moves sideways
+    EXPECT_EQ(gm->cashParent->transform().position().x, 0.f);
+    ASSERT_TRUE(gm->finishAtm);
+    EXPECT_GT(gm->finishAtm->childCount(), 0);  // the deposit point
+    EXPECT_TRUE(gm->finishAtm->gameObject().CompareTag("FinishAtm"));
+    EXPECT_TRUE(gm->playerFinishPlace);
+    // The rider's own note check and its third child, hidden on the finish pile.
+    auto* own = gm->playerRunnerController->GetComponent<HitCheck>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->main);
+    EXPECT_GE(gm->playerRunnerController->transform().childCount(), 3);
+    EXPECT_FLOAT_EQ(gm->playerRunnerController->xPosClamp, 3.f);
+    EXPECT_FLOAT_EQ(gm->playerRunnerController->speed, 8.f);
+}
+
+TEST_F(GameSceneTest, EveryLooseNoteShowsExactlyItsTiersModel) {
+    int notes = 0;
+    for (auto* go : engine.FindGameObjectsWithTag("Cash")) {
+        auto* hc = go->GetComponent<HitCheck>();
+        ASSERT_NE(hc, nullptr) << go->name;
+        ASSERT_TRUE(hc->cash && hc->gold && hc->gem) << go->name;
+        EXPECT_FALSE(hc->hit);
+        EXPECT_EQ(hc->cash->activeSelf(), !hc->goldCheck && !hc->gemCheck) << go->name;
+        EXPECT_EQ(hc->gold->activeSelf(), hc->goldCheck) << go->name;
+        EXPECT_EQ(hc->gem->activeSelf(), hc->gemCheck) << go->name;
+        EXPECT_FLOAT_EQ(hc->cash->transform().localScale().x, 10.f);
+        EXPECT_FLOAT_EQ(go->transform().position().y, 1.f);  // where cut notes land
+        ++notes;
+    }
+    EXPECT_EQ(notes, 33);
+}
+
+TEST_F(GameSceneTest, TheFirstTapStartsTheRunAndClearsTheScreenForTheRider) {
+    engine.StepFrames(3);
+    EXPECT_EQ(gm->state, EX_GameManager::STATE::Pause);
+    Tap();
+    EXPECT_EQ(gm->state, EX_GameManager::STATE::Play);
+    EXPECT_TRUE(CameraFollow::OfMainCamera()->follow);
+    auto taps = engine.FindObjectsOfType<TapToPlay>();
+    EXPECT_TRUE(taps.empty());  // hidden
+    // The next press reaches the rider.
+    engine.input().Queue(Kind::Down, {540, 960});
+    engine.StepFrames(30);
+    EXPECT_TRUE(gm->playerRunnerController->hasInitWalk());
+    EXPECT_GT(gm->playerRunnerController->transform().position().z, 2.f);
+    // The camera reached the play view after its 1.2 s transition.
+    engine.StepFrames(60);
+    CameraFollow* rig = CameraFollow::OfMainCamera();
+    EXPECT_NEAR(glm::distance(rig->cam->localPosition(), rig->playPos->localPosition()), 0.f, 1e-3f);
+}
+
+TEST_F(GameSceneTest, TrapsMoveAndTheBeltRuns) {
+    std::vector<glm::quat> before;
+    std::vector<Traps*> traps = engine.FindObjectsOfType<Traps>();
+    ASSERT_GE(traps.size(), 2u);
+    for (Traps* t : traps) before.push_back(t->transform().rotation());
+    std::vector<glm::vec3> positions;
+    for (Traps* t : traps) positions.push_back(t->transform().position());
+    engine.StepFrames(90);
+    for (size_t i = 0; i < traps.size(); ++i) {
+        const bool turned = std::abs(glm::dot(before[i], traps[i]->transform().rotation())) < 0.999f;
+        const bool moved = glm::distance(positions[i], traps[i]->transform().position()) > 0.1f;
+        EXPECT_TRUE(turned || moved) << traps[i]->name();
+    }
+    auto belts = engine.FindObjectsOfType<ConveyerBelt>();
+    ASSERT_EQ(belts.size(), 1u);
+    EXPECT_NEAR(belts[0]->offset.x, -1.5f, 1e-3f);
+}
+
+}  // namespace
