@@ -10,8 +10,11 @@
 //   hand_score.cpp        ProcessHandScore (bill values)
 //   stack_changes.cpp     TakeCash, SnakeEffect, CashCollision, Slice,
 //                         DestroyGroundMoney
-//   the run start/outcome and the finish deposit and pile have files of
-//   their own (Start, Win, Lose, NextStage; FinishAtm ... Multiplier).
+//   finish_atm.cpp        FinishAtm; the rest of the finish (UpdateMoneyAtm
+//                         ... Multiplier) and the run start and outcome
+//                         (Start, Win, Lose, NextStage) have files of their
+//                         own; until those exist, ex_game_manager_fallbacks.cpp
+//                         holds weak Start, Win and Lose so the class links.
 //
 // Units: world units, seconds. Everything runs on the engine's main thread.
 #include <string>
