@@ -2,13 +2,19 @@
 
 #include <cstdlib>
 
+#include "app/game_session.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/showcase_scene.hpp"
 
 namespace app {
 
 struct SceneRun::Impl {
+    std::unique_ptr<GameSession> session;
+    // The showcase runs on a bare engine, fed by the trace here.
     std::unique_ptr<platform::Engine> engine;
+    InputTrace trace;
+    size_t nextEvent = 0;
+    long frame = 0;
 };
 
 SceneRun::SceneRun() : impl_(std::make_unique<Impl>()) {}
@@ -20,25 +26,59 @@ std::string AssetsDir() {
 }
 
 bool SceneRun::Start(const RunOptions& o, int screenWidth, int screenHeight, std::string& error) {
-    if (!o.scene.empty() && o.scene != kShowcaseScene) {
-        error = "tillrider: " + o.scene + ": scene files cannot be loaded by this build yet; run without --scene for the showcase";
+    if (o.scene == kShowcaseScene) {
+        impl_->engine = std::make_unique<platform::Engine>();
+        impl_->engine->random().InitState(o.seed);
+        impl_->engine->input().SetScreenSize(screenWidth, screenHeight);
+        impl_->engine->time().targetFrameRate = 60;
+        platform::render::BuildShowcaseScene(*impl_->engine);
+        return true;
+    }
+    RunOptions withScene = o;
+    if (withScene.scene.empty()) withScene.scene = kDefaultScene;
+    impl_->session = std::make_unique<GameSession>();
+    if (!impl_->session->Start(withScene, error, screenWidth, screenHeight)) {
+        error = "tillrider: " + error;
+        impl_->session.reset();
         return false;
     }
-    impl_->engine = std::make_unique<platform::Engine>();
-    impl_->engine->random().InitState(o.seed);
-    impl_->engine->input().SetScreenSize(screenWidth, screenHeight);
-    impl_->engine->time().targetFrameRate = 60;
-    platform::render::BuildShowcaseScene(*impl_->engine);
     return true;
 }
 
 bool SceneRun::UseTrace(const std::string& path, std::string& error) {
-    error = "tillrider: " + path + ": input traces need a scene file";
-    return false;
+    if (impl_->session) return impl_->session->UseTrace(path, error);
+    InputTrace t;
+    if (!LoadInputTrace(path, t, error)) return false;
+    impl_->trace = std::move(t);
+    impl_->nextEvent = 0;
+    return true;
 }
 
-void SceneRun::StepHeadless() { impl_->engine->Frame(1.f / 60.f); }
+void SceneRun::UseDefaultTrace() {
+    if (impl_->session) impl_->session->SetTrace(DefaultInputTrace());
+    else impl_->trace = DefaultInputTrace();
+}
 
-platform::Engine& SceneRun::engine() { return *impl_->engine; }
+void SceneRun::Step(float dt) {
+    if (impl_->session) {
+        impl_->session->Step(dt);
+        return;
+    }
+    platform::Input& input = impl_->engine->input();
+    const InputTrace& t = impl_->trace;
+    const glm::vec2 scale(static_cast<float>(input.screenWidth()) / t.width, static_cast<float>(input.screenHeight()) / t.height);
+    while (impl_->nextEvent < t.events.size() && t.events[impl_->nextEvent].frame == impl_->frame) {
+        const TraceEvent& e = t.events[impl_->nextEvent++];
+        input.Queue(e.kind, e.position * scale);
+    }
+    impl_->engine->Frame(dt);
+    ++impl_->frame;
+}
+
+platform::Engine& SceneRun::engine() { return impl_->session ? impl_->session->engine() : *impl_->engine; }
+
+platform::RecordingHaptics* SceneRun::haptics() { return impl_->session ? &impl_->session->haptics() : nullptr; }
+
+bool SceneRun::showcase() const { return !impl_->session; }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
-// What the window and the shot command run: the scene of --scene (loaded
-// through the game session once scene files can be loaded), or the built-in
-// showcase scene when no scene is given.
+// What the window and the shot command run: the game scene of --scene
+// (default scenes/game.json) through the game session, or the renderer's
+// built-in showcase scene when asked for by the name "@showcase".
 #include <memory>
 #include <string>
 
@@ -9,10 +9,13 @@
 
 namespace platform {
 class Engine;
+class RecordingHaptics;
 }
 
 namespace app {
 
+// The scene played when --scene is not given.
+inline constexpr const char* kDefaultScene = "scenes/game.json";
 // The scene name of the built-in showcase (no file).
 inline constexpr const char* kShowcaseScene = "@showcase";
 
@@ -20,13 +23,19 @@ class SceneRun {
 public:
     SceneRun();
     ~SceneRun();
-    // Builds the engine and the scene; false with a message naming what is wrong.
+    // Builds the engine and the scene for a screen of the given pixels;
+    // false with a message naming what is wrong (file, object, field).
     bool Start(const RunOptions& o, int screenWidth, int screenHeight, std::string& error);
-    // Reads an input trace for the run (shots); false with a message naming file and line.
+    // Feeds an input trace file to the run; false with a message naming file and line.
     bool UseTrace(const std::string& path, std::string& error);
-    // One headless frame of 1/60 s with the trace's events of that frame.
-    void StepHeadless();
+    // The run the simulator makes without a trace: the first tap, then a still press.
+    void UseDefaultTrace();
+    // One frame of `dt` s with the trace's events of that frame.
+    void Step(float dt = 1.f / 60.f);
     platform::Engine& engine();
+    // The run's recording haptics (null for the showcase).
+    platform::RecordingHaptics* haptics();
+    bool showcase() const;
 
 private:
     struct Impl;

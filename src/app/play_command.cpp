@@ -1,6 +1,17 @@
 // tillrider play: the game in a portrait window. The mouse (left button) or
-// the first finger is the pointer; F1 shows the debug overlay.
+// the first finger is the pointer; F1 shows the debug overlay (frame time,
+// game state, hand score, stack size, recent haptic pulses).
+//
+// For tests of the window itself (under SDL_VIDEODRIVER=offscreen) two
+// environment variables script a run: TILLRIDER_PLAY_SCRIPT names an input
+// trace (README, "Input traces") whose events are pushed as SDL mouse events
+// at the window's coordinates, so they take the same road as a real mouse;
+// TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
+// JSON line (state, handScore, moneys, runner) and exits.
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,11 +19,94 @@
 
 #include "app/commands.hpp"
 #include "app/front_end.hpp"
+#include "app/game_session.hpp"
+#include "core/game_state.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
 #include "platform/render/gl/front_end.hpp"
+#include "platform/services/haptics.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/player_runner_controller.hpp"
 
 namespace app {
+
+namespace {
+
+const char* StateName(GameState s) {
+    switch (s) {
+        case GameState::Play: return "Play";
+        case GameState::Pause: return "Pause";
+        case GameState::Lose: return "Lose";
+        case GameState::Win: return "Win";
+    }
+    return "?";
+}
+
+void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& engine, platform::RecordingHaptics* haptics) {
+    overlay.SetLine("time", [&engine] {
+        return fmt::format("{:.1f} s, scale {:.2f}, target {} fps", engine.time().time, engine.time().timeScale,
+                           engine.time().targetFrameRate);
+    });
+    overlay.SetLine("game", [] {
+        EX_GameManager* gm = EX_GameManager::Instance();
+        if (!gm) return std::string("no game manager");
+        size_t stack = 0;
+        for (const auto& m : gm->moneys) stack += m ? 1 : 0;
+        return fmt::format("{}, hand {:.0f}, stack {}, atm {:.0f}", StateName(gm->state), gm->handScore, stack, gm->atmCollectedMoney);
+    });
+    if (haptics)
+        overlay.SetLine("haptics", [&engine, haptics] {
+            // The pulses of the last two seconds, newest first.
+            std::string out;
+            const auto recent = haptics->recent();
+            for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+                const float ago = engine.time().unscaledTime - it->unscaledTime;
+                if (ago > 2.f) break;
+                out += fmt::format("{}{} {:.1f}s", out.empty() ? "" : ", ", platform::HapticKindName(it->kind), ago);
+            }
+            return fmt::format("{} total{}{}", haptics->total(), out.empty() ? "" : ": ", out);
+        });
+    overlay.SetLine("pointer", [&engine] {
+        const platform::Input& in = engine.input();
+        return fmt::format("{} at {:.0f},{:.0f} of {}x{}", in.GetRawButton() ? "down" : "up", in.mousePosition().x,
+                           in.mousePosition().y, in.screenWidth(), in.screenHeight());
+    });
+}
+
+// Pushes the trace's events of `frame` as SDL mouse events (window points, y down).
+void PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platform::render::GameWindow& w) {
+    const glm::ivec2 ws = w.windowSize();
+    for (; next < t.events.size() && t.events[next].frame == frame; ++next) {
+        const TraceEvent& e = t.events[next];
+        const int x = static_cast<int>(e.position.x * ws.x / t.width);
+        const int y = static_cast<int>((t.height - e.position.y) * ws.y / t.height);
+        SDL_Event ev{};
+        using K = platform::Input::EventKind;
+        ev.type = e.kind == K::Down ? SDL_MOUSEBUTTONDOWN : e.kind == K::Up ? SDL_MOUSEBUTTONUP : SDL_MOUSEMOTION;
+        if (e.kind == K::Move) {
+            ev.motion.x = x;
+            ev.motion.y = y;
+        } else {
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.x = x;
+            ev.button.y = y;
+        }
+        SDL_PushEvent(&ev);
+    }
+}
+
+std::string ScriptSummary(long frames) {
+    EX_GameManager* gm = EX_GameManager::Instance();
+    auto* runner = platform::Engine::Current() ? platform::Engine::Current()->FindObjectOfType<PlayerRunnerController>() : nullptr;
+    size_t stack = 0;
+    if (gm)
+        for (const auto& m : gm->moneys) stack += m ? 1 : 0;
+    const glm::vec3 p = runner ? runner->transform().position() : glm::vec3(0.f);
+    return fmt::format(R"({{"frames": {}, "state": "{}", "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})", frames,
+                       gm ? StateName(gm->state) : "none", gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
+}
+
+}  // namespace
 
 int RunPlay(const PlayOptions& o) {
     std::string why;
@@ -42,19 +136,31 @@ int RunPlay(const PlayOptions& o) {
     platform::Engine& engine = run.engine();
     std::vector<std::string> errors;
     if (!front.renderer().Preload(engine, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (const std::string& e : errors) std::fprintf(stderr, "tillrider play: %s\n", e.c_str());
         return 1;
     }
-    auto& overlay = engine.GetModule<platform::render::DebugOverlay>();
-    overlay.SetLine("time", [&engine] {
-        return fmt::format("{:.1f} s, scale {:.2f}, target {} fps", engine.time().time, engine.time().timeScale,
-                           engine.time().targetFrameRate);
-    });
-    overlay.SetLine("pointer", [&engine] {
-        const platform::Input& in = engine.input();
-        return fmt::format("{} at {:.0f},{:.0f} of {}x{}", in.GetRawButton() ? "down" : "up", in.mousePosition().x,
-                           in.mousePosition().y, in.screenWidth(), in.screenHeight());
-    });
+    AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
+    front.SetStep([&run](platform::Engine&, float dt) { run.Step(dt); });
+
+    const char* script = std::getenv("TILLRIDER_PLAY_SCRIPT");
+    const char* frames = std::getenv("TILLRIDER_PLAY_FRAMES");
+    if (frames && *frames) {
+        InputTrace trace;
+        if (script && *script && !LoadInputTrace(script, trace, error)) {
+            std::fprintf(stderr, "tillrider play: %s\n", error.c_str());
+            return 1;
+        }
+        const long n = std::strtol(frames, nullptr, 10);
+        size_t next = 0;
+        long done = 0;
+        for (; done < n; ++done) {
+            PushScriptEvents(trace, next, done, front.window());
+            if (!front.Frame(engine, 1.f / 60.f)) break;
+        }
+        std::printf("%s\n", ScriptSummary(done).c_str());
+        engine.Quit();
+        return 0;
+    }
     front.Run(engine);
     engine.Quit();
     return 0;

@@ -36,7 +36,8 @@ bool FrontEnd::Frame(Engine& engine, float dt, ImageRGBA* capture) {
     auto& overlay = engine.GetModule<DebugOverlay>();
     if (events.toggleOverlay) overlay.visible = !overlay.visible;
 
-    engine.Frame(dt);
+    if (step_) step_(engine, dt);
+    else engine.Frame(dt);
     renderer_->Advance(engine, engine.time().deltaTime);
     const glm::ivec2 size = window_.drawableSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -64,7 +65,7 @@ void FrontEnd::Run(Engine& engine, const std::function<void()>& beforeFrame) {
         smoothedMs_ += (frameMs_ - smoothedMs_) * 0.1f;
         if (beforeFrame) beforeFrame();
         if (!Frame(engine, dt)) break;
-        const int fps = engine.time().targetFrameRate;
+        const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
         if (fps > 0) {
             const double target = 1.0 / fps;
             // Sleep most of the rest, then spin the last millisecond for an even pace.

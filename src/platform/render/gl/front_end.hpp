@@ -29,8 +29,13 @@ public:
     // `capture`, the drawn picture is read back before it is shown.
     bool Frame(Engine& engine, float dt, ImageRGBA* capture = nullptr);
     // Real-time loop until the window closes, paced to the engine's
-    // targetFrameRate (vsync otherwise). `beforeFrame` runs first each frame.
+    // targetFrameRate (60 when it is unset; vsync as well where the display
+    // has it). `beforeFrame` runs first each frame.
     void Run(Engine& engine, const std::function<void()>& beforeFrame = {});
+
+    // What a frame runs between the events and the drawing; the default is
+    // engine.Frame(dt). The game session steps through its own Step.
+    void SetStep(std::function<void(Engine&, float)> step) { step_ = std::move(step); }
 
     GameWindow& window() { return window_; }
     SceneRenderer& renderer() { return *renderer_; }
@@ -42,6 +47,7 @@ private:
     std::string assetsDir_;
     GameWindow window_;
     std::unique_ptr<SceneRenderer> renderer_;
+    std::function<void(Engine&, float)> step_;
     float frameMs_ = 0.f;     // interval between frames
     float workMs_ = 0.f;      // engine + drawing of the last frame
     float smoothedMs_ = 16.7f;

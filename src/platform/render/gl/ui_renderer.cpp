@@ -54,11 +54,13 @@ void UiRenderer::Draw(Engine& engine, SceneRenderer& scene, int width, int heigh
         if (!item.object || !Shown(engine, *item.object)) continue;
         ui::Rect px{item.screenRect.min * k, item.screenRect.max * k};
         float ppu = item.pixelsPerUnit * k.y;
-        // Pressed feedback: the button (and its contents) shrink about the button's centre.
+        // Pressed feedback: the button (and its contents) shrink about the
+        // button's centre, for buttons that show a pressed look at all (a
+        // full-screen tap area keeps pressedColor = normalColor and stays put).
         for (const Transform* t = &item.object->transform(); t; t = t->parent()) {
             const auto* b = t->gameObject().GetComponent<ui::Button>();
             if (!b) continue;
-            if (b->enabled() && b->interactable && b->isPressed()) {
+            if (b->enabled() && b->interactable && b->isPressed() && b->pressedColor != b->normalColor) {
                 if (auto r = system->ScreenRect(t->gameObject())) {
                     const glm::vec2 c = r->center() * k;
                     px = {c + (px.min - c) * 0.95f, c + (px.max - c) * 0.95f};

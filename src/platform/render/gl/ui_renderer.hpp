@@ -6,7 +6,8 @@
 // is drawn is exactly what the pointer hits. Per element: Slider (background
 // and fill), Image (sprite or plain, colour, fill from the left; tinted by
 // the Button on it) and Text. A pressed button and everything inside it
-// shrink a little about its centre while the finger is on it.
+// shrink a little about its centre while the finger is on it (when its
+// pressed colour differs from its normal one, i.e. it shows a pressed look).
 #include <string>
 #include <vector>
 
