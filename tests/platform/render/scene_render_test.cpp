@@ -203,3 +203,26 @@ TEST_F(SceneRender, BadTexturesAreReportedWithTheirPath) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST_F(SceneRender, AMissingOrCorruptFontStopsTheRendererWithItsPath) {
+    const auto dir = std::filesystem::temp_directory_path() / "tillrider_bad_assets";
+    std::filesystem::create_directories(dir / "fonts");
+    struct Case { std::string assets; std::string says; };
+    const Case cases[] = {
+        {"/nonexistent/assets", "/nonexistent/assets/fonts/DejaVuSans.ttf: cannot open"},
+        {dir.string(), (dir / "fonts/DejaVuSans.ttf").string() + ": not a TrueType font"},
+    };
+    std::ofstream(dir / "fonts/DejaVuSans.ttf", std::ios::binary) << std::string(5000, '\x01');
+    for (const Case& c : cases) {
+        SceneRenderer r(c.assets);
+        std::string error;
+        EXPECT_FALSE(r.Init(error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace render_test

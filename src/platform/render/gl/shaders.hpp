@@ -3,8 +3,10 @@
 namespace platform::render::shaders {
 
 // Lit meshes, instanced: per instance a model matrix (with the emission
-// packed in, gpu_mesh.hpp), a colour, the texture offset and scale. One directional light, soft (wrapped)
-// diffuse, a sky/ground hemisphere for the ambient share, a small specular.
+// packed in, gpu_mesh.hpp), a colour, the texture offset and scale.
+// One directional light, soft (wrapped) diffuse and a sky/ground hemisphere
+// for the ambient share; no specular (a per-vertex highlight on boxes only
+// blotches their corners).
 // Lighting is computed per vertex (faces are flat: the same result for
 // diffuse) so the per-pixel work is a texture read, a multiply and the fog,
 // which keeps a full-screen track cheap on software rasterisers.
@@ -44,15 +46,11 @@ void main() {
     float diffuse = clamp((ndl + 0.4) / 1.4, 0.0, 1.0);  // wrapped: a soft terminator
     vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 light = hemi * uAmbient + uLightColor * (1.0 - uAmbient) * diffuse;
-    vec3 toCam = uCamPos - world.xyz;
-    vDepth = -dot(toCam, uCamForward);
-    vec3 h = normalize(normalize(toCam) - uLightDir);
-    float sp = max(dot(n, h), 0.0);
-    sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp;  // ^32
+    vDepth = dot(world.xyz - uCamPos, uCamForward);
     float emission = iModel0.w;
     light = mix(light, vec3(1.0), emission);
     vMul = vec4(iColor.rgb * (1.0 - aPaint.a) * light, iColor.a);
-    vAdd = aPaint.rgb * aPaint.a * light + uLightColor * (sp * 0.22 * step(0.0, ndl) * (1.0 - emission));
+    vAdd = aPaint.rgb * aPaint.a * light;
 #ifdef TEXTURED
     vUV = aUV * iUV.zw + iUV.xy;
 #endif
