@@ -365,11 +365,13 @@ void FileBuilder::ApplyComponents(GameObject& go, const Json& comps) {
             // The n-th component of that type: an existing one (template copies) or a new one.
             Component* found = nullptr;
             int seen = 0;
-            for (const auto& c : go.components())
-                if (std::type_index(typeid(*c)) == type->type && ++seen == index) {
+            for (const auto& c : go.components()) {
+                const Component& comp = *c;
+                if (std::type_index(typeid(comp)) == type->type && ++seen == index) {
                     found = c.get();
                     break;
                 }
+            }
             if (!found && index == seen + 1) found = go.AttachComponent(type->create());
             if (!found) {
                 Error(key + " names component " + std::to_string(index) + " of its type, but the object has " +
