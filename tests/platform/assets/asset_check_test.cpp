@@ -12,7 +12,7 @@ using platform::assets::CheckAssets;
 
 TEST(AssetCheck, GoodFilesPassWithASummary) {
     platform::log::SetEnabled(false);
-    const auto r = CheckAssets(DataDir(), {"scenes/good.json", "scenes/small.json", "materials", "levels/level_01.json"});
+    const auto r = CheckAssets(DataDir(), {"scenes/good.json", "scenes/small.json", "materials/gold.json", "levels/level_01.json"});
     platform::log::SetEnabled(true);
     EXPECT_TRUE(r.errors.empty()) << platform::assets::JoinErrors(r.errors);
     EXPECT_EQ(r.scenes, 2u);
@@ -25,16 +25,16 @@ TEST(AssetCheck, WholeFolderFindsEveryBrokenFile) {
     platform::log::SetEnabled(false);
     const auto r = CheckAssets(DataDir(), {});
     platform::log::SetEnabled(true);
-    EXPECT_EQ(r.files(), 13u);  // 8 templates and levels, 3 scenes, 1 material, 1 list
+    EXPECT_EQ(r.files(), 16u);  // 9 templates and levels, 3 scenes, 3 materials, 1 list
     EXPECT_EQ(r.sceneLists, 1u);
     std::set<std::string> files;
     for (const auto& e : r.errors) files.insert(e.file);
-    // The broken scene, the template with a bad field and the cycle; the scene
-    // list itself is fine (it names existing files).
-    EXPECT_EQ(files, (std::set<std::string>{"scenes/broken.json", "templates/bad_field.json", "templates/cycle_a.json",
-                                            "templates/cycle_b.json"}))
+    // The broken scene, the template with a bad field, the template cycle and
+    // the material cycle; the scene list itself is fine (it names existing files).
+    EXPECT_EQ(files, (std::set<std::string>{"materials/loop_a.json", "materials/loop_b.json", "scenes/broken.json",
+                                            "templates/bad_field.json", "templates/cycle_a.json", "templates/cycle_b.json"}))
         << platform::assets::JoinErrors(r.errors);
-    EXPECT_NE(r.Summary().find("problems in 4 files"), std::string::npos) << r.Summary();
+    EXPECT_NE(r.Summary().find("problems in 6 files"), std::string::npos) << r.Summary();
 }
 
 TEST(AssetCheck, PathsOutsideOrMissingAreErrors) {

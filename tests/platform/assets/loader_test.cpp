@@ -1,8 +1,10 @@
 // Good files: a scene with nested templates, a template variant, a level,
 // cross references and a field of every kind loads to the right objects.
+#include <cstdlib>
 #include <glm/gtc/epsilon.hpp>
 
 #include "asset_test_fixture.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/camera.hpp"
@@ -95,7 +97,7 @@ TEST_F(LoaderTest, OverridesAtEveryLevel) {
     // Scene override of the nested template's grandchild beats the atm template's own override.
     EXPECT_EQ(atm.transform().Find("Label")->gameObject().GetComponent<TextMesh>()->text, "override");
     // The id given in the override is usable by references.
-    Probe* hiddenChild = engine->AllGameObjects().empty() ? nullptr : nullptr;
+    Probe* hiddenChild = nullptr;
     for (GameObject* go : engine->AllGameObjects())
         if (go->name == "Child") hiddenChild = go->GetComponent<Probe>();
     ASSERT_NE(hiddenChild, nullptr);
@@ -148,9 +150,7 @@ TEST_F(LoaderTest, EngineComponentsAndMaterials) {
 }
 
 TEST_F(LoaderTest, ActiveFlagsEnabledFlagsAndWaking) {
-    GameObject& hidden = Find("Manager");
     EXPECT_EQ(manager->awakes, 1);
-    (void)hidden;
     GameObject* child = nullptr;
     for (GameObject* go : engine->AllGameObjects())
         if (go->name == "Child") child = go;
@@ -198,6 +198,49 @@ TEST(ComponentRegistry, NamesFieldsAndArguments) {
     EXPECT_EQ(reg.MethodArg("Probe", "Ping"), platform::assets::MethodArgKind::None);
     EXPECT_EQ(platform::assets::UnqualifiedName("platform::ui::Image"), "Image");
     EXPECT_EQ(platform::assets::UnqualifiedName("game::UIManager<game::EX_UIManager>"), "UIManager<game::EX_UIManager>");
+}
+
+}  // namespace
+}  // namespace probe
+
+namespace probe {
+namespace {
+
+TEST_F(AssetTest, HandlersAndSelfReferencesInATemplateFollowEachCopy) {
+    std::vector<platform::assets::AssetError> errors;
+    std::string why;
+    GameObject* tpl = lib().LoadTemplate("templates/panel.json", errors, why);
+    ASSERT_NE(tpl, nullptr) << why << platform::assets::JoinErrors(errors);
+    EXPECT_EQ(tpl->GetComponent<Probe>()->prefab.Get(), tpl);
+    GameObject& a = engine->Instantiate(*tpl);
+    GameObject& b = engine->Instantiate(*tpl);
+    Probe* pa = a.GetComponent<Probe>();
+    EXPECT_EQ(pa->prefab.Get(), &a);
+    EXPECT_TRUE(pa->click.Invoke());
+    EXPECT_TRUE(b.GetComponent<Probe>()->click.Invoke());
+    EXPECT_TRUE(b.GetComponent<Probe>()->click.Invoke());
+    EXPECT_EQ(a.transform().GetChild(0)->gameObject().GetComponent<Pinger>()->pings, 1);
+    EXPECT_EQ(b.transform().GetChild(0)->gameObject().GetComponent<Pinger>()->pings, 2);
+    EXPECT_EQ(tpl->transform().GetChild(0)->gameObject().GetComponent<Pinger>()->pings, 0);
+}
+
+TEST_F(AssetTest, MaterialBaseCycleIsAnError) {
+    std::vector<platform::assets::AssetError> errors;
+    std::string why;
+    EXPECT_EQ(lib().LoadMaterial("materials/loop_a.json", errors, why), nullptr);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].file, "materials/loop_b.json");
+    EXPECT_EQ(errors[0].path, "base");
+    EXPECT_EQ(errors[0].message, "material cycle: materials/loop_a.json -> materials/loop_b.json -> materials/loop_a.json");
+}
+
+TEST(AssetsRoot, EnvironmentOverridesTheBuiltInFolder) {
+    ::setenv("TILLRIDER_ASSETS", "/tmp/some/assets", 1);
+    EXPECT_EQ(platform::assets::DefaultAssetsRoot(), "/tmp/some/assets");
+    ::setenv("TILLRIDER_ASSETS", "", 1);
+    EXPECT_EQ(platform::assets::DefaultAssetsRoot(), TILLRIDER_ASSETS_DIR);
+    ::unsetenv("TILLRIDER_ASSETS");
+    EXPECT_EQ(platform::assets::DefaultAssetsRoot(), TILLRIDER_ASSETS_DIR);
 }
 
 }  // namespace

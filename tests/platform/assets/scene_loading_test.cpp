@@ -164,3 +164,21 @@ TEST_F(AssetTest, PhysicsAndUiComponentsReadTheirFields) {
 
 }  // namespace
 }  // namespace probe
+
+namespace probe {
+namespace {
+TEST_F(AssetTest, ALoadReplacedWhileBuildingLeavesOneScene) {
+    lib().objectsPerStep = 2;
+    const int index = platform::assets::AddSceneFile(*engine, "scenes/small.json");
+    auto first = engine->scenes().LoadSceneAsync(index);
+    engine->StepFrames(2);
+    ASSERT_FALSE(first->isDone);
+    auto second = engine->scenes().LoadSceneAsync(index);
+    EXPECT_TRUE(first->failed);
+    for (int i = 0; i < 50 && !second->isDone; ++i) engine->StepFrames(1);
+    ASSERT_TRUE(second->isDone);
+    EXPECT_FALSE(second->failed) << second->error;
+    EXPECT_EQ(SceneObjects(*engine), 10u);
+}
+}  // namespace
+}  // namespace probe
