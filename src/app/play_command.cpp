@@ -73,13 +73,17 @@ void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& eng
     });
 }
 
-// Pushes the trace's events of `frame` as SDL mouse events (window points, y down).
+// Pushes the trace's events of `frame` as SDL mouse events: the trace's
+// screen is the game's view, events are in window points from the top left.
 void PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platform::render::GameWindow& w) {
-    const glm::ivec2 ws = w.windowSize();
+    const glm::ivec2 ws = w.windowSize(), ds = w.drawableSize();
+    const glm::ivec4 v = w.view();
+    const glm::vec2 points(ds.x > 0 ? static_cast<float>(ws.x) / ds.x : 1.f, ds.y > 0 ? static_cast<float>(ws.y) / ds.y : 1.f);
     for (; next < t.events.size() && t.events[next].frame == frame; ++next) {
         const TraceEvent& e = t.events[next];
-        const int x = static_cast<int>(e.position.x * ws.x / t.width);
-        const int y = static_cast<int>((t.height - e.position.y) * ws.y / t.height);
+        const float px = v.x + e.position.x * v.z / t.width, py = v.y + e.position.y * v.w / t.height;  // drawable, y up
+        const int x = static_cast<int>(px * points.x);
+        const int y = static_cast<int>((ds.y - py) * points.y);
         SDL_Event ev{};
         using K = platform::Input::EventKind;
         ev.type = e.kind == K::Down ? SDL_MOUSEBUTTONDOWN : e.kind == K::Up ? SDL_MOUSEBUTTONUP : SDL_MOUSEMOTION;
@@ -127,9 +131,9 @@ int RunPlay(const PlayOptions& o) {
         std::fprintf(stderr, "tillrider play: cannot open the game window: %s\n", error.c_str());
         return 1;
     }
-    const glm::ivec2 size = front.window().drawableSize();
+    const glm::ivec4 view = front.window().view();
     SceneRun run;
-    if (!run.Start(o, size.x, size.y, error)) {
+    if (!run.Start(o, view.z, view.w, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -146,7 +146,7 @@ TEST_P(WindowPlay, F1ShowsTheOverlayWithTheGamesLines) {
 INSTANTIATE_TEST_SUITE_P(Pointers, WindowPlay, ::testing::Values(Pointer::Mouse, Pointer::Touch),
                          [](const auto& info) { return info.param == Pointer::Mouse ? "Mouse" : "Touch"; });
 
-TEST(WindowEvents, AResizeChangesTheScreenSize) {
+TEST(WindowEvents, AResizeKeepsAPortraitViewWithBars) {
     UseSoftwareOffscreen();
     FrontEnd front(TILLRIDER_ASSETS_DIR);
     std::string error;
@@ -157,10 +157,35 @@ TEST(WindowEvents, AResizeChangesTheScreenSize) {
     front.Frame(engine, 1.f / 60.f);
     EXPECT_EQ(engine.input().screenWidth(), 540);
     EXPECT_EQ(engine.input().screenHeight(), 960);
-    SDL_SetWindowSize(front.window().sdl(), 600, 800);
+    SDL_SetWindowSize(front.window().sdl(), 600, 800);  // wider than 9:16: bars left and right
     front.Frame(engine, 1.f / 60.f);
-    EXPECT_EQ(engine.input().screenWidth(), 600);
+    EXPECT_EQ(engine.input().screenWidth(), 450);
     EXPECT_EQ(engine.input().screenHeight(), 800);
+    EXPECT_EQ(front.window().view(), glm::ivec4(75, 0, 450, 800));
+    // The pointer is in the view's pixels: the window's middle is the view's,
+    // a press on a bar lands on the view's edge.
+    Input& in = engine.input();
+    GameWindow::PumpResult r;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 300;
+    e.button.y = 400;
+    front.window().Handle(e, in, r);
+    in.BeginFrame();
+    EXPECT_EQ(in.mousePosition(), glm::vec2(225, 400));
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10;
+    e.motion.y = 100;
+    front.window().Handle(e, in, r);
+    in.BeginFrame();
+    EXPECT_EQ(in.mousePosition(), glm::vec2(0, 700));
+    // The bars stay black; the view is drawn.
+    engine.CreateGameObject("Camera").AddComponent<Camera>()->backgroundColor = {0.2f, 0.6f, 1.f, 1.f};
+    ImageRGBA shot;
+    ASSERT_TRUE(front.Frame(engine, 1.f / 60.f, &shot));
+    EXPECT_LT(Pixel(shot, 30, 400).b, 0.05f);
+    EXPECT_GT(Pixel(shot, 300, 100).b, 0.5f);
 }
 
 TEST(WindowEvents, LosingFocusReleasesThePointer) {

@@ -40,9 +40,16 @@ bool FrontEnd::Frame(Engine& engine, float dt, ImageRGBA* capture) {
     else engine.Frame(dt);
     renderer_->Advance(engine, engine.time().deltaTime);
     const glm::ivec2 size = window_.drawableSize();
+    const glm::ivec4 view = window_.view();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->Render(engine, size.x, size.y);
-    if (overlay.visible) DrawOverlay(engine, size.x, size.y);
+    if (view.z != size.x || view.w != size.y) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    renderer_->Render(engine, view.x, view.y, view.z, view.w);
+    glViewport(view.x, view.y, view.z, view.w);
+    if (overlay.visible) DrawOverlay(engine, view.z, view.w);
     if (capture) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);

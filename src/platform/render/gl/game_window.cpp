@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +58,7 @@ OpenResult GameWindow::Open(const WindowOptions& o, std::string& error) {
         return OpenResult::NoDisplay;
     }
     sdlStarted_ = true;
+    aspect_ = o.aspect;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -101,6 +104,20 @@ glm::ivec2 GameWindow::drawableSize() const {
     return {w, h};
 }
 
+glm::ivec4 GameWindow::view() const {
+    const glm::ivec2 ds = drawableSize();
+    if (!(aspect_ > 0.f) || ds.x <= 0 || ds.y <= 0) return {0, 0, ds.x, ds.y};
+    int w = ds.x, h = ds.y;
+    if (static_cast<float>(w) > h * aspect_ + 0.5f) w = std::max(1, static_cast<int>(std::lround(h * aspect_)));
+    else if (static_cast<float>(w) < h * aspect_ - 0.5f) h = std::max(1, static_cast<int>(std::lround(w / aspect_)));
+    return {(ds.x - w) / 2, (ds.y - h) / 2, w, h};
+}
+
+glm::vec2 GameWindow::ToView(glm::vec2 p) const {
+    const glm::ivec4 v = view();
+    return glm::clamp(p - glm::vec2(v.x, v.y), glm::vec2(0.f), glm::vec2(v.z, v.w));
+}
+
 glm::ivec2 GameWindow::windowSize() const {
     int w = 0, h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
@@ -111,7 +128,7 @@ glm::vec2 GameWindow::ToPixels(float wx, float wy) const {
     const glm::ivec2 ws = windowSize(), ds = drawableSize();
     const float sx = ws.x > 0 ? static_cast<float>(ds.x) / ws.x : 1.f;
     const float sy = ws.y > 0 ? static_cast<float>(ds.y) / ws.y : 1.f;
-    return {wx * sx, static_cast<float>(ds.y) - wy * sy};
+    return ToView({wx * sx, static_cast<float>(ds.y) - wy * sy});
 }
 
 void GameWindow::Handle(const SDL_Event& e, Input& input, PumpResult& r) {
@@ -149,16 +166,16 @@ void GameWindow::Handle(const SDL_Event& e, Input& input, PumpResult& r) {
             if (fingerDown_ || mouseDown_) break;
             fingerDown_ = true;
             finger_ = e.tfinger.fingerId;
-            input.Queue(K::Down, {e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y});
+            input.Queue(K::Down, ToView({e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y}));
             break;
         case SDL_FINGERMOTION:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
-            input.Queue(K::Move, {e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y});
+            input.Queue(K::Move, ToView({e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y}));
             break;
         case SDL_FINGERUP:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
             fingerDown_ = false;
-            input.Queue(K::Up, {e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y});
+            input.Queue(K::Up, ToView({e.tfinger.x * ds.x, (1.f - e.tfinger.y) * ds.y}));
             break;
         default: break;
     }
@@ -168,8 +185,8 @@ GameWindow::PumpResult GameWindow::Pump(Input& input) {
     PumpResult r;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, input, r);
-    const glm::ivec2 ds = drawableSize();
-    if (ds.x > 0 && ds.y > 0) input.SetScreenSize(ds.x, ds.y);
+    const glm::ivec4 v = view();
+    if (v.z > 0 && v.w > 0) input.SetScreenSize(v.z, v.w);
     return r;
 }
 

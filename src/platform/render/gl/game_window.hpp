@@ -7,6 +7,12 @@
 // bottom left, y up. A second finger is ignored until the first lifts. SDL's
 // synthetic mouse-from-touch events are switched off so a touch counts once.
 // Losing focus while pressed releases the pointer, so it never sticks down.
+//
+// The game sees a portrait screen: the view is the largest rectangle of the
+// window's drawable with the options' aspect (9:16 by default), centred, with
+// bars beside or above it when the window is resized to another shape. The
+// screen size and pointer positions are the view's (positions outside it are
+// clamped to its edge).
 #include <SDL2/SDL.h>
 
 #include <glm/glm.hpp>
@@ -25,6 +31,7 @@ struct WindowOptions {
     bool hidden = false;            // offscreen work (shots, tests)
     int samples = 4;                // multisampling of the window's framebuffer; 0 = none
     bool vsync = true;
+    float aspect = 9.f / 16.f;      // width / height of the game's view; 0: the whole window
 };
 
 enum class OpenResult { Ok, NoDisplay, Failed };
@@ -56,14 +63,18 @@ public:
     void Swap();
 
     glm::ivec2 drawableSize() const;
+    // The game's view in drawable pixels: x, y (bottom left), width, height.
+    glm::ivec4 view() const;
     glm::ivec2 windowSize() const;
     SDL_Window* sdl() const { return window_; }
     const char* videoDriver() const { return SDL_GetCurrentVideoDriver(); }
 
 private:
     glm::vec2 ToPixels(float windowX, float windowY) const;
+    glm::vec2 ToView(glm::vec2 drawablePixels) const;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    float aspect_ = 9.f / 16.f;
     bool sdlStarted_ = false;
     bool mouseDown_ = false;
     SDL_FingerID finger_ = 0;

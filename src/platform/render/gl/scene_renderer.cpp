@@ -251,13 +251,15 @@ void SceneRenderer::Collect(Engine& engine) {
     if (!haveLight) light_ = LightInfo{};
 }
 
-void SceneRenderer::Render(Engine& engine, int width, int height) {
+void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) {
     stats_ = {};
     width = std::max(width, 1);
     height = std::max(height, 1);
     Collect(engine);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
+    glViewport(x, y, width, height);
+    // Clears stay inside the view (a window may have bars around it).
+    glScissor(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -386,6 +388,7 @@ void SceneRenderer::Render(Engine& engine, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui_->Draw(engine, *this, width, height);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
 

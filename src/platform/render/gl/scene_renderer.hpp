@@ -56,8 +56,9 @@ public:
     // Loads every texture and sprite the loaded scenes use; one message per bad file.
     bool Preload(Engine& engine, std::vector<std::string>& errors);
     void Advance(Engine& engine, float dt);
-    // Draws into the bound framebuffer, `width` x `height` pixels.
-    void Render(Engine& engine, int width, int height);
+    // Draws into the bound framebuffer, `width` x `height` pixels from (x, y).
+    void Render(Engine& engine, int width, int height) { Render(engine, 0, 0, width, height); }
+    void Render(Engine& engine, int x, int y, int width, int height);
 
     TextureCache& textures() { return *textures_; }
     const GlyphAtlas& font() const { return font_; }
