@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -118,6 +119,24 @@ TEST(GameShots, MatchTheReferences) {
         ASSERT_TRUE(LoadImageFile(ref.string(), b, error)) << error << " (TILLRIDER_UPDATE_REFS=1 writes it)";
         const double share = DifferingShare(a, b, 24);
         EXPECT_LE(share, 0.004) << got << " differs from " << ref << " in " << share * 100 << "% of its pixels";
+    }
+}
+
+// A corrupt texture or font in the assets: the shot stops at load with the file's path.
+TEST(GameShots, BadAssetFilesAreNamed) {
+    if (!fs::exists(Binary())) GTEST_SKIP() << "the tillrider program is not built";
+    struct Case { const char* file; const char* says; };
+    const Case cases[] = {{"textures/track.png", "textures/track.png: not a readable image"},
+                          {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf: not a TrueType font"}};
+    for (const Case& c : cases) {
+        const fs::path copy = fs::temp_directory_path() / "tillrider_corrupt_assets";
+        fs::remove_all(copy);
+        fs::copy(TILLRIDER_ASSETS_DIR, copy, fs::copy_options::recursive);
+        std::ofstream(copy / c.file, std::ios::binary | std::ios::trunc) << "this is not what it claims to be";
+        const ProgramRun r = Execute(std::string(kEnv) + "TILLRIDER_ASSETS='" + copy.string() + "' " + Binary() +
+                                     " shot --scene scenes/game.json --at 1 --out /tmp/tillrider_corrupt_shots");
+        EXPECT_EQ(r.status, 1) << c.file << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
 }
 

@@ -130,13 +130,18 @@ bool SceneRenderer::Init(std::string& error) {
 
 bool SceneRenderer::Preload(Engine& engine, std::vector<std::string>& errors) {
     const size_t before = errors.size();
+    std::vector<std::string> reported;  // one message per bad file, naming its first user
     for (GameObject* go : engine.AllGameObjects()) {
         if (!go) continue;
         for (const auto& c : go->components())
             if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->sharedMaterial()) {
+                const std::string& path = r->sharedMaterial()->mainTexture;
+                if (std::find(reported.begin(), reported.end(), path) != reported.end()) continue;
                 std::string error;
-                if (!textures_->Preload(r->sharedMaterial()->mainTexture, error))
+                if (!textures_->Preload(path, error)) {
                     errors.push_back(error + " (material of object '" + go->name + "')");
+                    reported.push_back(path);
+                }
             }
     }
     ui_->Preload(engine, *textures_, errors);
