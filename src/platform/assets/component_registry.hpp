@@ -29,7 +29,9 @@
 //
 //   PLATFORM_PROPERTY(BoxCollider, size, &BoxCollider::size, &BoxCollider::SetSize)
 //
-// The JSON name of a field is the C++ member name. Inherited members work
+// The JSON name of a field is the C++ member name, and fields are set in the
+// order they are registered here (whatever the file's order): register a
+// value whose setter depends on others after them. Inherited members work
 // (PLATFORM_FIELD(EX_UIManager, levelText) for a member of UIManager<T>).
 // Private members: put PLATFORM_ASSET_FIELDS_FRIEND(Type) in the class body
 // (asset_fields_fwd.hpp) and register in the class's own namespace.

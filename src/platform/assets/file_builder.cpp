@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/assets/asset_paths.hpp"
+#include "platform/assets/builder_text.hpp"
 #include "platform/assets/suggest.hpp"
 
 namespace platform::assets {
@@ -15,10 +16,6 @@ const std::vector<std::string>& ObjectKeys() {
                                                "rotation", "scale", "components", "children", "overrides"};
     return k;
 }
-
-bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
-
-std::string Quote(std::string_view s) { return "\"" + std::string(s.substr(0, 120)) + "\""; }
 
 // "HitCheck" -> (HitCheck, 1), "BoxCollider#2" -> (BoxCollider, 2); index 0 on a bad suffix.
 std::pair<std::string, int> SplitComponentKey(const std::string& key) {
@@ -32,50 +29,6 @@ std::pair<std::string, int> SplitComponentKey(const std::string& key) {
     return {key.substr(0, hash), n};
 }
 
-GameObject* DirectChild(GameObject& go, std::string_view name) {
-    for (Transform* c : go.transform().children())
-        if (c->gameObject().name == name) return &c->gameObject();
-    return nullptr;
-}
-
-std::vector<std::string> ChildNames(GameObject& go) {
-    std::vector<std::string> out;
-    for (Transform* c : go.transform().children()) out.push_back(c->gameObject().name);
-    return out;
-}
-
-class HashCloneMap final : public CloneMap {
-public:
-    std::unordered_map<Object*, Object*> map;
-    Object* Map(Object* o) const override {
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
-    }
-};
-
-GameObject& CloneNode(Engine& engine, const GameObject& s, Transform* parent, bool asTemplate, HashCloneMap& map,
-                      std::vector<Component*>& cloned) {
-    GameObject& d = asTemplate ? engine.CreateTemplate(s.name) : engine.CreateGameObject(s.name);
-    d.tag = s.tag;
-    Transform& dt = d.transform();
-    const Transform& st = s.transform();
-    if (parent) dt.SetParent(parent, false);
-    dt.SetLocalPosition(st.localPosition());
-    dt.SetLocalRotation(st.localRotation());
-    dt.SetLocalScale(st.localScale());
-    if (!s.activeSelf()) d.SetActive(false);
-    map.map[const_cast<GameObject*>(&s)] = &d;
-    map.map[const_cast<Transform*>(&st)] = &dt;
-    for (const auto& c : s.components()) {
-        if (c.get() == &st) continue;
-        Component* nc = d.AttachComponent(c->Clone());
-        map.map[c.get()] = nc;
-        cloned.push_back(nc);
-    }
-    for (Transform* child : st.children()) CloneNode(engine, child->gameObject(), &dt, asTemplate, map, cloned);
-    return d;
-}
-
 size_t CountObjects(const GameObject& go) {
     size_t n = 1;
     for (Transform* c : go.transform().children()) n += CountObjects(c->gameObject());
@@ -83,27 +36,6 @@ size_t CountObjects(const GameObject& go) {
 }
 
 }  // namespace
-
-GameObject& CloneHierarchy(Engine& engine, const GameObject& src, Transform* parent, bool asTemplate) {
-    HashCloneMap map;
-    std::vector<Component*> cloned;
-    GameObject& root = CloneNode(engine, src, parent, asTemplate, map, cloned);
-    for (Component* c : cloned) c->OnCloned(map);
-    return root;
-}
-
-std::string ObjectPath(const GameObject* go) {
-    if (!go) return {};
-    std::vector<const std::string*> names;
-    for (const Transform* t = &go->transform(); t && names.size() < 64; t = t->parent())
-        names.push_back(&t->gameObject().name);
-    std::string out;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!out.empty()) out += '/';
-        out += **it;
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------- builder
 
@@ -453,173 +385,6 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
         Pop();
     }
     fieldType_ = fieldName_ = nullptr;
-}
-
-// ---------------------------------------------------------------- FieldReader
-
-void FileBuilder::Error(std::string message) {
-    if (errors_.size() - errorsAtStart_ > kMaxErrors) return;
-    std::string field = fieldType_ && fieldName_ ? *fieldType_ + "." + *fieldName_ : std::string();
-    errors_.push_back({file_, path_, object_ ? ObjectPath(object_) : entryObject_, std::move(field), std::move(message)});
-}
-
-void FileBuilder::PushKey(std::string_view key) {
-    pathMarks_.push_back(path_.size());
-    if (!path_.empty()) path_ += '.';
-    path_.append(key.substr(0, 200));
-}
-void FileBuilder::PushIndex(size_t index) {
-    pathMarks_.push_back(path_.size());
-    path_ += '[';
-    path_ += std::to_string(index);
-    path_ += ']';
-}
-void FileBuilder::Pop() {
-    if (pathMarks_.empty()) return;
-    path_.resize(pathMarks_.back());
-    pathMarks_.pop_back();
-}
-
-bool FileBuilder::IsPlaceholder(const GameObject* go) const {
-    for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
-        if (std::find(placeholders_.begin(), placeholders_.end(), t->gameObject().handle()) != placeholders_.end())
-            return true;
-    return false;
-}
-
-GameObject* FileBuilder::FindObject(std::string_view key) {
-    const std::string k(key);
-    if (auto it = ids_.find(k); it != ids_.end()) return it->second.Get();
-    if (auto it = names_.find(k); it != names_.end()) {
-        if (it->second.ambiguous) {
-            Error("reference \"#" + k + "\" is ambiguous: several objects are named " + Quote(k) +
-                  "; give the one you mean an \"id\"");
-            return nullptr;
-        }
-        return it->second.object.Get();
-    }
-    std::vector<std::string> known;
-    for (auto& [id, o] : ids_) known.push_back(id);
-    for (auto& [n, o] : names_) known.push_back(n);
-    Error("dangling reference \"#" + k + "\": no object with that id or name in this file" + DidYouMean(k, known));
-    return nullptr;
-}
-
-bool FileBuilder::ResolveRef(const Json& value, RefTarget& out) {
-    if (!value.is_string()) {
-        Error(std::string("expected a reference (\"#id\", \"#id/Child\", \"#id:Component\" or a template path), got ") +
-              JsonTypeName(value));
-        return false;
-    }
-    const std::string& s = value.get_ref<const std::string&>();
-    std::string target = s;
-    out = {};
-    // A trailing ":Type" names a component; asset paths have no ':' of their own.
-    if (const size_t colon = s.rfind(':'); colon != std::string::npos) {
-        out.component = s.substr(colon + 1);
-        target = s.substr(0, colon);
-        if (out.component.empty() || out.component.find('/') != std::string::npos) {
-            Error("reference " + Quote(s) + ": nothing usable after ':' (write \"#id:TextMesh\")");
-            return false;
-        }
-    }
-    if (!target.empty() && target[0] == '#') {
-        const std::string_view body = std::string_view(target).substr(1);
-        const size_t slash = body.find('/');
-        GameObject* go = FindObject(body.substr(0, slash));
-        std::string_view rest = slash == std::string_view::npos ? std::string_view() : body.substr(slash + 1);
-        while (go && !rest.empty()) {
-            const size_t sl = rest.find('/');
-            const std::string_view seg = rest.substr(0, sl);
-            GameObject* next = DirectChild(*go, seg);
-            if (!next && !IsPlaceholder(go))
-                Error("dangling reference " + Quote(s) + ": '" + ObjectPath(go) + "' has no child " + Quote(seg));
-            go = next;
-            rest = sl == std::string_view::npos ? std::string_view() : rest.substr(sl + 1);
-        }
-        if (!go || IsPlaceholder(go)) return false;  // a failed template is reported once, where it is named
-        out.object = go;
-        return true;
-    }
-    if (target.empty()) {
-        Error("empty reference (use null for none)");
-        return false;
-    }
-    if (kind_ == Kind::Template && NormalAssetPath(target) == NormalAssetPath(file_) && root_.Get()) {
-        out.object = root_.Get();  // a template that names itself: each copy gets the copy
-    } else {
-        std::string why;
-        out.object = lib_.LoadTemplate(target, errors_, why);
-        if (!out.object) {
-            Error(why);
-            return false;
-        }
-    }
-    out.isTemplate = true;
-    return true;
-}
-
-MaterialPtr FileBuilder::ReadMaterial(const Json& value) {
-    if (value.is_null()) return std::make_shared<Material>();
-    if (value.is_string()) {
-        std::string why;
-        MaterialPtr m = lib_.LoadMaterial(value.get<std::string>(), errors_, why);
-        if (!m) Error(why);
-        return m;
-    }
-    if (!value.is_object()) {
-        Error(std::string("expected a material file path or an inline material {...}, got ") + JsonTypeName(value));
-        return nullptr;
-    }
-    auto m = std::make_shared<Material>();
-    const size_t before = errors_.size();
-    if (auto b = value.find("base"); b != value.end()) {
-        PushKey("base");
-        std::string why;
-        if (!b->is_string()) Error(std::string("expected a material file path, got ") + JsonTypeName(*b));
-        else if (MaterialPtr base = lib_.LoadMaterial(b->get<std::string>(), errors_, why)) *m = *base;
-        else Error(why);
-        Pop();
-    }
-    const TypeInfo* t = ComponentRegistry::Get().FindStruct(typeid(Material));
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        const std::string& k = it.key();
-        if (k == "base" || IsComment(k)) continue;
-        PushKey(k);
-        if (const FieldInfo* f = t ? t->FindField(k) : nullptr) {
-            f->read(m.get(), *it, *this);
-        } else {
-            std::vector<std::string> names{"base"};
-            if (t)
-                for (const FieldInfo& x : t->fields) names.push_back(x.name);
-            Error("unknown material key " + Quote(k) + DidYouMean(k, names) + "; material keys are " + NameList(names));
-        }
-        Pop();
-    }
-    return errors_.size() == before ? m : nullptr;
-}
-
-MaterialPtr FileBuilder::BuildMaterial() {
-    begun_ = true;
-    stage_ = Stage::Done;
-    if (!doc_.is_object()) {
-        Error(std::string("expected a material object {\"color\": ..., ...} at the top of the file, got ") +
-              JsonTypeName(doc_));
-        return nullptr;
-    }
-    return ReadMaterial(doc_);
-}
-
-bool FileBuilder::CheckAssetPath(const std::string& path) {
-    if (std::string why = CheckAssetPathSyntax(path); !why.empty()) {
-        Error(Quote(path) + ": " + why);
-        return false;
-    }
-    if (!AssetFileExists(lib_.root(), path)) {
-        Error("no file " + Quote(path) + " under assets/");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform::assets
