@@ -27,11 +27,16 @@ bool Shown(const Engine& e, const GameObject& go) {
 bool UiRenderer::Init(SceneRenderer&, std::string&) { return true; }
 
 void UiRenderer::Preload(Engine& engine, TextureCache& textures, std::vector<std::string>& errors) {
+    std::vector<std::string> reported;  // one message per bad file, naming its first user
     for (GameObject* go : engine.AllGameObjects()) {
         if (!go) continue;
         if (auto* img = go->GetComponent<ui::Image>(); img && !img->sprite.empty()) {
+            if (std::find(reported.begin(), reported.end(), img->sprite) != reported.end()) continue;
             std::string error;
-            if (!textures.Preload(img->sprite, error)) errors.push_back(error + " (sprite of UI object '" + go->name + "')");
+            if (!textures.Preload(img->sprite, error)) {
+                errors.push_back(error + " (sprite of UI object '" + go->name + "')");
+                reported.push_back(img->sprite);
+            }
         }
     }
 }
