@@ -80,7 +80,7 @@ GameObject& Engine::CreateTemplate(std::string name) { return NewObject(std::mov
 void Engine::RegisterComponent(Component& c) {
     c.behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
-    pendingStart_.push_back(&c);
+    pendingStart_.push_back(c.handle());
 }
 
 void Engine::SyncComponent(Component& c) {
@@ -229,7 +229,6 @@ void Engine::RemoveComponentNow(Component& c) {
     invokes_->Cancel(c);
     if (c.behaviourIndex_ < behaviours_.size() && behaviours_[c.behaviourIndex_] == &c)
         behaviours_[c.behaviourIndex_] = nullptr;
-    std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
     GameObject& go = c.gameObject();
     auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != go.components_.end()) go.components_.erase(it);  // frees it
@@ -278,7 +277,6 @@ void Engine::RemoveObjectNow(GameObject& go) {
             if (!c->isTransform_) {
                 if (c->behaviourIndex_ < behaviours_.size() && behaviours_[c->behaviourIndex_] == c.get())
                     behaviours_[c->behaviourIndex_] = nullptr;
-                std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
             }
         }
     }
@@ -367,14 +365,16 @@ void Engine::DiscardScene(int sceneId) {
 void Engine::RunStarts() {
     // A Start may create components; those start in this same pass.
     for (int guard = 0; guard < 64 && !pendingStart_.empty(); ++guard) {
-        std::vector<Component*> batch;
+        std::vector<ObjectHandle> batch;
         batch.swap(pendingStart_);
-        std::vector<Component*> keep;
+        std::vector<ObjectHandle> keep;
         bool started = false;
-        for (Component* c : batch) {
+        for (ObjectHandle h : batch) {
+            // Handles, not pointers: a Start may destroy another pending component.
+            auto* c = static_cast<Component*>(detail::Objects().Resolve(h));
             if (!c || c->started_) continue;
             if (!c->enabledState_) {
-                keep.push_back(c);  // starts once it is first enabled
+                keep.push_back(h);  // starts once it is first enabled
                 continue;
             }
             c->started_ = true;
@@ -403,7 +403,6 @@ void Engine::ProcessDestroys(bool all) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
     }
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
     size_t nulls = std::count(liveObjects_.begin(), liveObjects_.end(), nullptr);
     if (nulls * 4 > liveObjects_.size() + 64) {
         size_t w = 0;

@@ -172,7 +172,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;  // index = creation slot; null when removed
     std::vector<GameObject*> liveObjects_;            // creation order, nulls compacted each frame
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
-    std::vector<Component*> pendingStart_;
+    std::vector<ObjectHandle> pendingStart_;  // components only
     struct DelayedDestroy { ObjectHandle handle; float remaining; };
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
