@@ -39,7 +39,11 @@ private:
 namespace detail {
 struct MethodRegistrar {
     MethodRegistrar(const char* type, const char* method, MethodFn fn) {
-        MethodRegistry::Get().Register(type, method, std::move(fn));
+        // Registered under the bare class name, as TypeName() reports it
+        // (PLATFORM_METHOD(ui::Button, X) registers "Button").
+        std::string_view t(type);
+        if (auto p = t.rfind("::"); p != std::string_view::npos) t.remove_prefix(p + 2);
+        MethodRegistry::Get().Register(std::string(t), method, std::move(fn));
     }
 };
 }  // namespace detail
