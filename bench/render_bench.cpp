@@ -32,7 +32,7 @@ using namespace platform::render;
 constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
 constexpr int kFramesPerRound = 20;
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 constexpr double kBudget = 1.5;
 
 const char* kFloorVertex = R"(

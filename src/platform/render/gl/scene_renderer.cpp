@@ -41,9 +41,16 @@ const Animator* FindAnimator(const Transform& t) {
 
 glm::vec3 Rgb(const glm::vec4& c) { return glm::vec3(c); }
 
+// The rider's parts are small on screen: spheres and cylinders of their own,
+// with fewer facets than the scene's (a figure is ~30 parts).
+constexpr int kRiderSphere = 100, kRiderCylinder = 101;
+
+int MeshId(MeshKind k) { return static_cast<int>(k); }
+
 // Drawing order of opaque batches: kinds that are usually small and in front first.
-int DrawRank(MeshKind k) {
-    switch (k) {
+int DrawRank(int id) {
+    if (id == kRiderSphere || id == kRiderCylinder) return 1;
+    switch (static_cast<MeshKind>(id)) {
         case MeshKind::Note: return 0;
         case MeshKind::Wheel: return 1;
         case MeshKind::Sphere: return 2;
@@ -76,8 +83,12 @@ bool SceneRenderer::Init(std::string& error) {
     for (MeshKind k : kDrawnKinds) {
         auto m = std::make_unique<GpuMesh>();
         m->Upload(BuildMesh(k));
-        meshes_[static_cast<int>(k)] = std::move(m);
+        meshes_[MeshId(k)] = std::move(m);
     }
+    meshes_[kRiderSphere] = std::make_unique<GpuMesh>();
+    meshes_[kRiderSphere]->Upload(BuildSphere(7, 12));
+    meshes_[kRiderCylinder] = std::make_unique<GpuMesh>();
+    meshes_[kRiderCylinder]->Upload(BuildCylinder(10));
     instanceBuffer_.Create(GL_ARRAY_BUFFER);
     glGenVertexArrays(1, &skyVao_);
 
@@ -176,7 +187,7 @@ void SceneRenderer::Advance(Engine& engine, float dt) {
     particles_.Update(systems, dt);
 }
 
-void SceneRenderer::AddInstance(MeshKind mesh, GLuint texture, const InstanceData& d) {
+void SceneRenderer::AddInstance(int mesh, GLuint texture, const InstanceData& d) {
     for (Batch& b : batches_)
         if (b.mesh == mesh && b.texture == texture) {
             b.instances.push_back(d);
@@ -198,7 +209,8 @@ void SceneRenderer::AddRider(const glm::mat4& world, const InstanceData& base, u
         PackEmission(d, base.model[0][3]);
         d.color = part.dressed ? base.color : part.color;
         d.uv = {0, 0, 1, 1};
-        AddInstance(part.mesh, part.mesh == MeshKind::Note ? noteTexture_ : white, d);
+        const int id = part.mesh == MeshKind::Sphere ? kRiderSphere : part.mesh == MeshKind::Cylinder ? kRiderCylinder : MeshId(part.mesh);
+        AddInstance(id, part.mesh == MeshKind::Note ? noteTexture_ : white, d);
     }
 }
 
@@ -234,8 +246,8 @@ void SceneRenderer::Collect(Engine& engine) {
                 }
                 PackEmission(d, emission);
                 const GLuint tex = m->mainTexture.empty() ? (mr->mesh == MeshKind::Note ? noteTexture_ : white) : textures_->Get(m->mainTexture);
-                if (m->transparent || m->color.a < 0.999f) transparent_.push_back({mr->mesh, tex, d, 0.f});
-                else AddInstance(mr->mesh, tex, d);
+                if (m->transparent || m->color.a < 0.999f) transparent_.push_back({MeshId(mr->mesh), tex, d, 0.f});
+                else AddInstance(MeshId(mr->mesh), tex, d);
             } else if (t == typeid(TextMesh)) {
                 auto* tm = static_cast<TextMesh*>(p);
                 if (!tm->text.empty()) texts_.push_back({tm, tm->transform().localToWorldMatrix()});
@@ -262,9 +274,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
     height = std::max(height, 1);
     Collect(engine);
     glViewport(x, y, width, height);
-    // Clears stay inside the view (a window may have bars around it).
-    glScissor(x, y, width, height);
-    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
@@ -344,7 +354,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
         };
         for (const Batch& b : batches_) {
             if (b.instances.empty()) continue;
-            auto it = meshes_.find(static_cast<int>(b.mesh));
+            auto it = meshes_.find(b.mesh);
             if (it == meshes_.end()) continue;
             useProgramFor(b.texture);
             it->second->DrawInstanced(instanceBuffer_.id(), b.offset, static_cast<int>(b.instances.size()));
@@ -367,7 +377,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
                 while (j < transparent_.size() && transparent_[j].mesh == transparent_[i].mesh &&
                        transparent_[j].texture == transparent_[i].texture)
                     ++j;
-                auto it = meshes_.find(static_cast<int>(transparent_[i].mesh));
+                auto it = meshes_.find(transparent_[i].mesh);
                 if (it != meshes_.end()) {
                     useProgramFor(transparent_[i].texture);
                     it->second->DrawInstanced(instanceBuffer_.id(), (transparentStart + i) * sizeof(InstanceData), static_cast<int>(j - i));
@@ -384,8 +394,12 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
         glDisable(GL_DEPTH_TEST);
     } else {
         // No camera: an empty backdrop, as engines show with no camera rendering.
+        // Inside the view only: a window may have bars around it.
+        glScissor(x, y, width, height);
+        glEnable(GL_SCISSOR_TEST);
         glClearColor(0.08f, 0.08f, 0.1f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
 
     glDisable(GL_DEPTH_TEST);
@@ -393,7 +407,6 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui_->Draw(engine, *this, width, height);
-    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
 

@@ -70,19 +70,19 @@ public:
 
 private:
     struct Batch {
-        MeshKind mesh;
+        int mesh;  // a MeshKind, or one of the rider's own low-detail meshes
         GLuint texture;
         std::vector<InstanceData> instances;
         size_t offset = 0;  // bytes into the instance buffer this frame
     };
     struct Transparent {
-        MeshKind mesh;
+        int mesh;
         GLuint texture;
         InstanceData data;
         float depth;
     };
     void Collect(Engine& engine);
-    void AddInstance(MeshKind mesh, GLuint texture, const InstanceData& d);
+    void AddInstance(int mesh, GLuint texture, const InstanceData& d);
     void AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key, float poseTime);
     void Cull(const glm::mat4& viewProj);
     void DrawSky(const glm::vec3& forward, const glm::vec3& right, const glm::vec3& up, const glm::vec3& sunDir);
@@ -93,7 +93,7 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<UiRenderer> ui_;
     ShaderProgram lit_, litTextured_, sky_, particle_;
-    std::unordered_map<int, std::unique_ptr<GpuMesh>> meshes_;  // by MeshKind
+    std::unordered_map<int, std::unique_ptr<GpuMesh>> meshes_;  // by MeshKind or rider mesh id
     StreamBuffer instanceBuffer_;
     GLuint skyVao_ = 0, particleVao_ = 0, particleCorners_ = 0;
     StreamBuffer particleBuffer_;

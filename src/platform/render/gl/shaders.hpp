@@ -38,10 +38,10 @@ out float vDepth; // distance along the view direction (fog), linear across a tr
 void main() {
     mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);  // iModel0.w is the emission
     vec4 world = model * vec4(aPos, 1.0);
-    // Normal matrix of a rotation times a scale: M * S^-2 (no inverse needed).
-    mat3 m = mat3(model);
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    // The model's own 3x3 turns the normals: exact for the axis-aligned
+    // normals of boxes and for scalings equal across a surface (cylinder
+    // sides, spheres), slightly off only for unevenly stretched round things.
+    vec3 n = normalize(mat3(model) * aNormal);
     float ndl = dot(n, -uLightDir);
     float diffuse = clamp((ndl + 0.4) / 1.4, 0.0, 1.0);  // wrapped: a soft terminator
     vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
