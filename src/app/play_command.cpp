@@ -32,16 +32,6 @@ namespace app {
 
 namespace {
 
-const char* StateName(GameState s) {
-    switch (s) {
-        case GameState::Play: return "Play";
-        case GameState::Pause: return "Pause";
-        case GameState::Lose: return "Lose";
-        case GameState::Win: return "Win";
-    }
-    return "?";
-}
-
 void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& engine, platform::RecordingHaptics* haptics) {
     overlay.SetLine("time", [&engine] {
         return fmt::format("{:.1f} s, scale {:.2f}, target {} fps", engine.time().time, engine.time().timeScale,

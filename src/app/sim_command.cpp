@@ -28,16 +28,6 @@ namespace app {
 
 namespace {
 
-const char* StateName(GameState s) {
-    switch (s) {
-        case GameState::Play: return "Play";
-        case GameState::Pause: return "Pause";
-        case GameState::Lose: return "Lose";
-        case GameState::Win: return "Win";
-    }
-    return "?";
-}
-
 nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     nlohmann::json j;
     j["scene"] = o.scene;

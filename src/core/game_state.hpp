@@ -8,3 +8,14 @@ enum class GameState : int {
     Lose = 2,
     Win = 3,
 };
+
+// The state's name as tools print it ("Play", "Pause", "Lose", "Win").
+inline const char* StateName(GameState s) {
+    switch (s) {
+        case GameState::Play: return "Play";
+        case GameState::Pause: return "Pause";
+        case GameState::Lose: return "Lose";
+        case GameState::Win: return "Win";
+    }
+    return "?";
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -83,4 +84,12 @@ float ClampAngleDegrees(float angle, float min, float max) {
 glm::vec2 NormalisedPointer(glm::vec2 pixels, int screenWidth, int screenHeight) {
     return glm::vec2(screenWidth > 0 ? pixels.x / static_cast<float>(screenWidth) : 0.f,
                      screenHeight > 0 ? pixels.y / static_cast<float>(screenHeight) : 0.f);
+}
+
+int64_t WholeUnits(float total) {
+    if (std::isnan(total)) return 0;
+    const double t = std::trunc(static_cast<double>(total));
+    if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+    if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(t);
 }

@@ -27,6 +27,11 @@ inline constexpr std::array<std::string_view, 4> kCurrencySuffixes{"", "K", "M",
 // amount down to a smaller-looking one.
 std::string PrettyCurrency(int64_t cash);
 
+// Whole currency units of a float total, truncated toward zero, for the
+// counters. A total out of the int64 range (an absurd "IncomeValue" can get
+// there) saturates and NaN reads 0, instead of the undefined conversion.
+int64_t WholeUnits(float total);
+
 // Angle kept between min and max, every value first wrapped into [0, 360)
 // (degrees). The bounds test compares on a half-turn folded scale, as the
 // game's camera clamp always did; e.g. (350, 10, 20) -> 10, (15, 10, 20) -> 15,

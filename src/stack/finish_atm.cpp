@@ -18,14 +18,6 @@ constexpr float kFlyTime = 0.5f;     // s to the deposit point
 constexpr float kShrinkTime = 0.5f;  // s to scale 0
 constexpr float kRegrowTime = 0.1f;  // s back to scale 1, already hidden
 
-// Whole currency units, truncated toward zero; saturates outside int64 (NaN: 0).
-int64_t WholeUnits(float total) {
-    if (std::isnan(total)) return 0;
-    const double t = std::trunc(static_cast<double>(total));
-    if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(t);
-}
 
 }  // namespace
 

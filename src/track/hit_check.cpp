@@ -31,20 +31,6 @@ PLATFORM_REGISTER_COMPONENT(HitCheck,
     PLATFORM_FIELD(HitCheck, gemCheck),
     PLATFORM_FIELD(HitCheck, atmGlowParticle));
 
-namespace {
-
-// Whole currency units of a float total, truncated toward zero. A total out
-// of the int64 range (an absurd "IncomeValue" can get there) saturates, and
-// NaN reads 0, instead of the undefined conversion.
-int64_t WholeUnits(float total) {
-    if (std::isnan(total)) return 0;
-    const double t = std::trunc(static_cast<double>(total));
-    if (t >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-    if (t <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(t);
-}
-
-}  // namespace
 
 float HitCheck::IncomeUnit() { return tunables::IncomeValue(); }
 
