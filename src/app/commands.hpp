@@ -13,9 +13,11 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, applied to the settings store
     unsigned seed = 1;                                    // --seed
     std::string dataDir;                                  // --data-dir: settings/analytics folder
+    bool persistSettings = false;  // without --data-dir: the user's data folder (play) or memory only (tools)
 };
 
 struct PlayOptions : RunOptions {
+    PlayOptions() { persistSettings = true; }
     int width = 540, height = 960;  // window size in pixels
 };
 struct SimOptions : RunOptions {

@@ -245,15 +245,19 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     haptics_ = &platform::Services::Install(std::make_unique<platform::RecordingHaptics>());
 
     engine_ = std::make_unique<platform::Engine>();
-    if (!o.dataDir.empty()) {
-        // A corrupt settings file is kept aside by the store itself and the
-        // run goes on with defaults (the store logs it).
+    // Play keeps the player's settings in the user's data folder; the tools
+    // run on memory only (reproducible) unless --data-dir names a folder. A
+    // corrupt settings file is kept aside by the store itself and the run
+    // goes on with defaults (the store logs it).
+    if (!o.dataDir.empty())
         engine_->SetSettings(std::make_unique<platform::SettingsStore>(o.dataDir));
-    }
+    else if (o.persistSettings)
+        engine_->SetSettings(std::make_unique<platform::SettingsStore>(platform::SettingsStore::DefaultFolder()));
+    // --set is for this run only: it never changes the stored file.
     for (size_t i = 0; i < values.size(); ++i) {
         const std::string& key = o.sets[i].first;
-        if (values[i].isFloat) engine_->settings().SetFloat(key, values[i].f);
-        else engine_->settings().SetInt(key, values[i].i);
+        if (values[i].isFloat) engine_->settings().OverrideFloat(key, values[i].f);
+        else engine_->settings().OverrideInt(key, values[i].i);
     }
     engine_->random().InitState(o.seed);
     engine_->input().SetScreenSize(screenWidth, screenHeight);

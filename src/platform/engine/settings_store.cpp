@@ -268,24 +268,49 @@ void SettingsStore::Save() {
     lastError_.clear();
 }
 
+namespace {
+// An int read of a float value truncates toward zero and clamps to the int range.
+int IntOf(float f) {
+    const double d = std::trunc(static_cast<double>(f));
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(d);
+}
+}  // namespace
+
 int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
+    if (auto it = overrideInts_.find(key); it != overrideInts_.end()) return it->second;
+    if (auto it = overrideFloats_.find(key); it != overrideFloats_.end()) return IntOf(it->second);
     if (auto it = ints_.find(key); it != ints_.end()) return it->second;
-    if (auto it = floats_.find(key); it != floats_.end()) {
-        const double d = std::trunc(static_cast<double>(it->second));
-        if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-        if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-        return static_cast<int>(d);
-    }
+    if (auto it = floats_.find(key); it != floats_.end()) return IntOf(it->second);
     return defaultValue;
 }
 
 float SettingsStore::GetFloat(const std::string& key, float defaultValue) const {
+    if (auto it = overrideFloats_.find(key); it != overrideFloats_.end()) return it->second;
+    if (auto it = overrideInts_.find(key); it != overrideInts_.end()) return static_cast<float>(it->second);
     if (auto it = floats_.find(key); it != floats_.end()) return it->second;
     if (auto it = ints_.find(key); it != ints_.end()) return static_cast<float>(it->second);
     return defaultValue;
 }
 
+void SettingsStore::OverrideInt(const std::string& key, int value) {
+    overrideFloats_.erase(key);
+    overrideInts_[key] = value;
+}
+
+void SettingsStore::OverrideFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        log::Warning(fmt::format("settings: override of \"{}\" with {} refused: only finite values", key, value));
+        return;
+    }
+    overrideInts_.erase(key);
+    overrideFloats_[key] = value;
+}
+
 void SettingsStore::SetInt(const std::string& key, int value) {
+    overrideInts_.erase(key);  // a write by the game wins over a run's override
+    overrideFloats_.erase(key);
     floats_.erase(key);
     ints_[key] = value;
     Save();
@@ -296,12 +321,16 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
         log::Warning(fmt::format("settings: SetFloat(\"{}\", {}) refused: only finite values can be stored", key, value));
         return;
     }
+    overrideInts_.erase(key);
+    overrideFloats_.erase(key);
     ints_.erase(key);
     floats_[key] = value;
     Save();
 }
 
-bool SettingsStore::HasKey(const std::string& key) const { return ints_.count(key) || floats_.count(key); }
+bool SettingsStore::HasKey(const std::string& key) const {
+    return overrideInts_.count(key) || overrideFloats_.count(key) || ints_.count(key) || floats_.count(key);
+}
 
 void SettingsStore::DeleteKey(const std::string& key) {
     if (!ints_.erase(key) && !floats_.erase(key)) return;

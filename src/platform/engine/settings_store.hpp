@@ -51,6 +51,12 @@ public:
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);  // tools and --set; the game never writes floats
+    // Values for this run only (the command line's --set): read before the
+    // stored ones and never written to the file. A write of the same key
+    // (SetInt/SetFloat) replaces the override, as the game expects to read
+    // back what it stored.
+    void OverrideInt(const std::string& key, int value);
+    void OverrideFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     // Every key gone (persisted at once).
@@ -79,6 +85,8 @@ private:
 
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
+    std::map<std::string, int> overrideInts_;
+    std::map<std::string, float> overrideFloats_;
     std::string path_;  // empty: memory only
     std::string keptAside_;
     std::string lastError_;

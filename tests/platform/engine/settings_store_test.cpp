@@ -403,3 +403,27 @@ TEST_F(SettingsStoreTest, DataFolderComesFromTheEnvironmentOrThePlatform) {
 }
 
 }  // namespace
+
+// A run's overrides (the command line's --set) are read first, are never
+// written to the file, and give way to a write of the same key by the game.
+TEST_F(SettingsStoreTest, OverridesAreForThisRunOnly) {
+    {
+        SettingsStore s(dir.string());
+        s.SetInt("level", 3);
+        s.OverrideInt("level", 9);
+        s.OverrideFloat("IncomeValue", 2.5f);
+        EXPECT_EQ(s.GetInt("level"), 9);
+        EXPECT_FLOAT_EQ(s.GetFloat("IncomeValue", 1.f), 2.5f);
+        EXPECT_EQ(s.GetInt("IncomeValue"), 2);  // an int read of a float truncates
+        EXPECT_TRUE(s.HasKey("IncomeValue"));
+        s.SetInt("HapticsActive", 0);  // any save must leave the overrides out
+        EXPECT_EQ(ReadFile(file).find("IncomeValue"), std::string::npos);
+        s.OverrideInt("PlayerSpeed", 12);
+        s.SetInt("PlayerSpeed", 5);  // the game's own write wins
+        EXPECT_EQ(s.GetInt("PlayerSpeed"), 5);
+    }
+    SettingsStore again(dir.string());
+    EXPECT_EQ(again.GetInt("level"), 3);
+    EXPECT_FALSE(again.HasKey("IncomeValue"));
+    EXPECT_EQ(again.GetInt("PlayerSpeed"), 5);
+}

@@ -42,7 +42,8 @@ ProgramRun Execute(const std::string& cmd) {
 
 std::string Binary() { return TILLRIDER_BINARY; }
 std::string TracePath(const char* name) { return std::string(TILLRIDER_TEST_DIR) + "/platform/render/traces/" + name; }
-const char* kEnv = "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 ";
+// A fresh data folder per run: play keeps settings in the user's folder otherwise.
+const char* kEnv = "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_DATA_DIR=$(mktemp -d) ";
 
 json LastJsonLine(const std::string& out) {
     std::string text = out;

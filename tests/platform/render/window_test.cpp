@@ -238,7 +238,7 @@ TEST(WindowOpen, AWindowThatCannotBeMadeSaysWhy) {
 TEST(PlayCommand, HeadlessSaysSoAndExitsOne) {
     const std::string binary = TILLRIDER_BINARY;
     if (!std::filesystem::exists(binary)) GTEST_SKIP() << "the tillrider program is not built: " << binary;
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary + " play 2>&1";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TILLRIDER_DATA_DIR=$(mktemp -d) " + binary + " play 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string output;
