@@ -139,4 +139,17 @@ TEST_F(GameSceneTest, TrapsMoveAndTheBeltRuns) {
     EXPECT_NEAR(belts[0]->offset.x, -1.5f, 1e-3f);
 }
 
+TEST_F(GameSceneTest, TheBeltIsSeenToRunTheWayTheNotesGo) {
+    // With the default finish the belt carries notes towards world x -5, into
+    // the finish machine beside it. A decreasing offset moves the texture
+    // towards +u, and a box's top face maps +u to the belt's own +x, so the
+    // surface runs along the belt's right(): that must point the same way.
+    auto belts = engine.FindObjectsOfType<ConveyerBelt>();
+    ASSERT_EQ(belts.size(), 1u);
+    const glm::vec3 runs = belts[0]->transform().right();
+    EXPECT_LT(runs.x, -0.99f);
+    ASSERT_TRUE(gm->finishAtm);
+    EXPECT_LT(gm->finishAtm->position().x, belts[0]->transform().position().x);
+}
+
 }  // namespace
