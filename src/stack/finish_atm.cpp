@@ -4,9 +4,6 @@
 // stack. The hand score and the deposited total stay as they are; the
 // machine's label only shows what was paid in along the track.
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "platform/tween/tween.hpp"
 #include "stack/ex_game_manager.hpp"
