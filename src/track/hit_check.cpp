@@ -115,6 +115,7 @@ void HitCheck::ChangeGemToGold() {
 
 void HitCheck::ChangeToMoney() {
     change = true;  // never cleared: the bill takes no further tier change
+    resetForGood = true;
     goldCheck = false;
     gemCheck = false;
     ShowModel(cash);
@@ -128,7 +129,7 @@ void HitCheck::ShowModel(const platform::Ref<platform::GameObject>& on) {
 void HitCheck::Pulse(const platform::Ref<platform::GameObject>& model) {
     const platform::Ref<HitCheck> self(this);
     auto release = [self] {
-        if (self) self->change = false;
+        if (self && !self->resetForGood) self->change = false;
     };
     if (platform::GameObject* go = model.Get()) {
         const platform::Ref<platform::Transform> t(&go->transform());

@@ -55,6 +55,11 @@ private:
 public:
     platform::Ref<platform::ParticleSystem> atmGlowParticle;  // deposit glow; its first child has a second one
 
+private:
+    // Set by ChangeToMoney: the gate lock is then for good, so a pulse still
+    // running from a step just before the reset must not release it.
+    bool resetForGood = false;
+
     // ---- operations ----
 private:
     void Update() override;  // cash machine counter; declared first: hit_check.cpp carries the vtable

@@ -185,6 +185,27 @@ TEST_F(HitCheckTest, AfterTheFinishResetNoGateChangesIt) {
     EXPECT_TRUE(note.change);
 }
 
+// The reset lands while the pulse of a gate step just before it still runs
+// (with and without tier models): the pulse's end must not lift the lock.
+TEST_F(HitCheckTest, FinishResetDuringAPulseStaysForGood) {
+    for (bool models : {true, false}) {
+        HitCheck& note = Note(Tier::Money);
+        if (!models) {
+            note.cash.Reset();
+            note.gold.Reset();
+            note.gem.Reset();
+        }
+        note.Change();
+        ASSERT_EQ(support::TierOf(note), Tier::Gold);
+        Frames(6);  // 0.1 s into the 0.4 s pulse
+        note.ChangeToMoney();
+        Frames(30);  // the pulse is over
+        EXPECT_TRUE(note.change) << (models ? "with models" : "without models");
+        note.Change();
+        EXPECT_EQ(support::TierOf(note), Tier::Money) << (models ? "with models" : "without models");
+    }
+}
+
 TEST_F(HitCheckTest, BillWithoutModelsStillWaitsOutTheLock) {
     HitCheck& note = Note(Tier::Money);
     note.cash.Reset();
