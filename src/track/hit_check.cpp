@@ -2,10 +2,6 @@
 // The contact routing is in hit_check_contacts.cpp.
 #include "track/hit_check.hpp"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
@@ -30,7 +26,6 @@ PLATFORM_REGISTER_COMPONENT(HitCheck,
     PLATFORM_FIELD(HitCheck, goldCheck),
     PLATFORM_FIELD(HitCheck, gemCheck),
     PLATFORM_FIELD(HitCheck, atmGlowParticle));
-
 
 float HitCheck::IncomeUnit() { return tunables::IncomeValue(); }
 
