@@ -86,30 +86,45 @@ void Engine::RegisterComponent(Component& c) {
 void Engine::SyncComponent(Component& c) {
     if (c.isTransform_) return;
     GameObject& go = c.gameObject();
-    const bool running = go.activeInHierarchy_ && IsLive(go.scene_);
+    bool running = go.activeInHierarchy_ && IsLive(go.scene_);
     if (running && !c.awoken_) {
         c.awoken_ = true;
+        const ObjectHandle h = c.handle();
         c.Awake();
+        // Awake may destroy the component or switch its object off (that call synced it already).
+        if (detail::Objects().Resolve(h) != &c) return;
+        running = go.activeInHierarchy_ && IsLive(go.scene_);
     }
     const bool want = running && c.enabled_ && !c.destroyRequested() && c.gameObject_ == &go;
     if (want == c.enabledState_) return;
     c.enabledState_ = want;
-    if (want) c.OnEnable();
-    else c.OnDisable();
+    if (want) {
+        c.OnEnable();
+    } else {
+        // Switching the object off stops its routines at once, as engines do
+        // (a pooled object reused in the same frame must not resume old ones).
+        if (!running) routines_->StopAll(c);
+        c.OnDisable();
+    }
 }
 
 void Engine::SyncSubtree(GameObject& go) {
-    // Copy: a hook may add components or children.
-    std::vector<Component*> comps;
+    // Copies with handles: a hook may add, destroy or move components and children.
+    std::vector<std::pair<Component*, ObjectHandle>> comps;
     comps.reserve(go.components_.size());
-    for (auto& c : go.components_) comps.push_back(c.get());
+    for (auto& c : go.components_) comps.emplace_back(c.get(), c->handle());
     const ObjectHandle h = go.handle();
-    for (Component* c : comps) {
+    for (auto [c, ch] : comps) {
         if (detail::Objects().Resolve(h) != &go) return;  // destroyed by a hook
+        if (detail::Objects().Resolve(ch) != c) continue;
         SyncComponent(*c);
     }
-    std::vector<Transform*> kids = go.transform().children();
-    for (Transform* t : kids) SyncSubtree(t->gameObject());
+    if (detail::Objects().Resolve(h) != &go) return;
+    std::vector<ObjectHandle> kids;
+    kids.reserve(go.transform().children().size());
+    for (Transform* t : go.transform().children()) kids.push_back(t->gameObject().handle());
+    for (ObjectHandle k : kids)
+        if (Object* o = detail::Objects().Resolve(k)) SyncSubtree(*static_cast<GameObject*>(o));
 }
 
 GameObject& Engine::Instantiate(const GameObject& original) {
@@ -190,7 +205,7 @@ void Engine::Destroy(Object* obj, float delay) {
         obj->destroyRequested_ = true;
         destroyQueue_.push_back(obj->handle());
     } else {
-        delayedDestroys_.push_back({obj->handle(), delay});
+        delayedDestroys_.push_back({obj->handle(), delay, time_.frameCount});
     }
 }
 
@@ -222,7 +237,10 @@ void Engine::RemoveComponentNow(Component& c) {
         c.OnDisable();
     }
     if (detail::Objects().Resolve(h) != &c) return;
-    if (c.awoken_) c.OnDestroy();
+    if (c.awoken_) {
+        c.awoken_ = false;  // OnDestroy once, also when it destroys its own object
+        c.OnDestroy();
+    }
     if (detail::Objects().Resolve(h) != &c) return;
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->OnComponentDestroyed(c);
     routines_->StopAll(c);
@@ -263,9 +281,31 @@ void Engine::RemoveObjectNow(GameObject& go) {
         }
     }
     if (detail::Objects().Resolve(handles[0]) != &go) return;  // a hook removed it already
-    if (Transform* p = go.transform().parent()) {
-        p->DetachChild(&go.transform());
-        go.transform().parent_ = nullptr;
+    // A hook may have given the subtree new children (destroyed with it) or
+    // moved some of its objects elsewhere (they still go, and leave their new parent).
+    std::vector<uint64_t> doomed;
+    doomed.reserve(handles.size());
+    const auto key = [](ObjectHandle h) { return (uint64_t{h.index} << 32) | h.generation; };
+    for (ObjectHandle h : handles) doomed.push_back(key(h));
+    std::sort(doomed.begin(), doomed.end());
+    const auto isDoomed = [&](const Transform& t) {
+        return std::binary_search(doomed.begin(), doomed.end(), key(t.gameObject().handle()));
+    };
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
+        std::vector<ObjectHandle> strays;
+        for (Transform* c : subtree[i]->transform().children())
+            if (!isDoomed(*c)) strays.push_back(c->gameObject().handle());
+        for (ObjectHandle s : strays)
+            if (Object* o = detail::Objects().Resolve(s)) RemoveObjectNow(*static_cast<GameObject*>(o));
+    }
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
+        Transform& t = subtree[i]->transform();
+        if (t.parent_ && !isDoomed(*t.parent_)) {
+            t.parent_->DetachChild(&t);
+            t.parent_ = nullptr;
+        }
     }
     for (size_t i = 0; i < subtree.size(); ++i) {
         GameObject* g = subtree[i];
@@ -332,13 +372,18 @@ bool Engine::IsLoaded(int sceneId) const {
 
 void Engine::ActivateScene(int newScene) {
     buildScene_ = 0;
-    std::vector<ObjectHandle> old;
-    for (auto* go : liveObjects_)
-        if (go && !go->transform().parent() && go->scene_ != kNoScene && go->scene_ != kDontDestroyOnLoadScene &&
-            go->scene_ != newScene)
-            old.push_back(go->handle());
-    for (ObjectHandle h : old)
-        if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
+    // Rounds: an OnDestroy of the old scene may create objects, which land in
+    // the old scene too and must not outlive it.
+    for (int round = 0; round < 16; ++round) {
+        std::vector<ObjectHandle> old;
+        for (auto* go : liveObjects_)
+            if (go && !go->transform().parent() && go->scene_ != kNoScene &&
+                go->scene_ != kDontDestroyOnLoadScene && go->scene_ != newScene)
+                old.push_back(go->handle());
+        if (old.empty()) break;
+        for (ObjectHandle h : old)
+            if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
+    }
     loadedScenes_ = {newScene};
     activeScene_ = newScene;
     std::vector<ObjectHandle> fresh;
@@ -457,7 +502,7 @@ void Engine::Frame(float unscaledDt) {
             if (c && c->started_ && c->enabledState_) c->Update();
         }
     }
-    invokes_->Advance(time_.deltaTime);
+    invokes_->Advance(time_.deltaTime, time_.frameCount);
     routines_->Advance(time_.deltaTime, time_.frameCount);
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AdvanceTweens(time_.deltaTime);
     {
@@ -469,7 +514,8 @@ void Engine::Frame(float unscaledDt) {
     }
     // Delayed destroys fall due on scaled time.
     for (auto& d : delayedDestroys_) {
-        d.remaining -= time_.deltaTime;
+        // A delay asked for during this frame starts counting with the next one.
+        if (d.frame != time_.frameCount) d.remaining -= time_.deltaTime;
         if (d.remaining <= 0.f) {
             if (Object* o = detail::Objects().Resolve(d.handle); o && !o->destroyRequested_) {
                 o->destroyRequested_ = true;

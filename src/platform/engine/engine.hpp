@@ -173,7 +173,7 @@ private:
     std::vector<GameObject*> liveObjects_;            // creation order, nulls compacted each frame
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
     std::vector<ObjectHandle> pendingStart_;  // components only
-    struct DelayedDestroy { ObjectHandle handle; float remaining; };
+    struct DelayedDestroy { ObjectHandle handle; float remaining; long frame; };  // frame: when asked for
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
     float fixedAccumulator_ = 0.f;

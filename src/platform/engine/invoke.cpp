@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/method_registry.hpp"
@@ -16,7 +17,8 @@ void InvokeScheduler::Add(Component& owner, std::string_view method, float delay
     }
     if (!(delay >= 0.f)) delay = 0.f;  // negative or NaN: the next delayed-call stage
     if (!(repeatRate >= 0.f)) repeatRate = 0.f;
-    entries_.push_back({owner.handle(), std::string(method), delay, repeatRate, seq_++});
+    entries_.push_back(
+        {owner.handle(), std::string(method), delay, repeatRate, seq_++, owner.engine().time().frameCount});
 }
 
 void InvokeScheduler::Cancel(const Component& owner) {
@@ -34,13 +36,13 @@ bool InvokeScheduler::Pending(const Component& owner, std::string_view method) c
                        [&](const Entry& e) { return !e.cancelled && e.owner == owner.handle() && e.method == method; });
 }
 
-void InvokeScheduler::Advance(float dt) {
+void InvokeScheduler::Advance(float dt, long frame) {
     // Entries added by a call land after `n` and wait for the next frame.
     const size_t n = entries_.size();
     std::vector<size_t> due;
     for (size_t i = 0; i < n; ++i) {
         if (entries_[i].cancelled) continue;
-        entries_[i].remaining -= dt;
+        if (entries_[i].frame != frame) entries_[i].remaining -= dt;
         if (entries_[i].remaining <= 0.f) due.push_back(i);
     }
     std::stable_sort(due.begin(), due.end(),

@@ -18,8 +18,10 @@ public:
     bool Pending(const Component& owner, std::string_view method) const;
     // Runs every call due after `dt` more seconds, in the order they fall due
     // (ties: in the order they were made). A call made by a call runs no
-    // earlier than the next frame.
-    void Advance(float dt);
+    // earlier than the next frame. `frame` is the engine's frame count: a call
+    // made earlier in this frame (Update) starts counting its delay with the
+    // next frame, since this frame's time had passed before it was made.
+    void Advance(float dt, long frame);
 
 private:
     struct Entry {
@@ -28,6 +30,7 @@ private:
         float remaining;
         float repeatRate;
         long seq;
+        long frame;  // engine frame count when it was made
         bool cancelled = false;
     };
     std::vector<Entry> entries_;

@@ -25,7 +25,8 @@ void RoutineScheduler::Start(Component& owner, Routine r) {
 void RoutineScheduler::StopAll(const Component& owner) {
     for (auto& e : entries_)
         if (e.h && e.owner == owner.handle()) {
-            e.h.destroy();
+            if (e.h == current_) currentStopped_ = true;
+            else e.h.destroy();
             e.h = {};
         }
 }
@@ -54,8 +55,11 @@ void RoutineScheduler::Advance(float dt, long frame) {
         }
         if (!due) continue;
         pr.nextFrame = false;
+        current_ = h;
+        currentStopped_ = false;
         h.resume();
-        if (h.done()) {
+        current_ = {};
+        if (currentStopped_ || h.done()) {
             h.destroy();
             entries_[i].h = {};
         }

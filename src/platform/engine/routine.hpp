@@ -80,6 +80,11 @@ private:
     };
     std::vector<Entry> entries_;
     long frame_ = 0;
+    // The routine being resumed: stopping it from inside itself (its owner
+    // destroyed or switched off, StopAllCoroutines) must not free the frame
+    // that is running; it is freed once it suspends.
+    Routine::Handle current_{};
+    bool currentStopped_ = false;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 
 namespace platform {
@@ -169,6 +170,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     GameObject& go = gameObject();
+    const bool wasActive = go.activeInHierarchy_;
     if (parent_) go.scene_ = parent_->gameObject().scene_;
     if (worldPositionStays) {
         glm::mat4 local = parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
@@ -183,6 +185,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     dirty_ = false;
     MarkDirty();
     go.RefreshActiveInHierarchy();
+    // Moving under an inactive parent switches the subtree off (OnDisable),
+    // and out from under one switches it on (Awake, OnEnable), as engines do.
+    if (go.activeInHierarchy_ != wasActive) go.engine().SyncSubtree(go);
 }
 
 }  // namespace platform

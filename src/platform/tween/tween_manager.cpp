@@ -253,18 +253,22 @@ template <class Match>
 int TweenManager::Impl::CompleteMatching(Match match) {
     // Snapshot first: the callbacks run below may start tweens with the same
     // id, which this call leaves alone.
-    if (static_cast<int>(matchScratch.size()) <= matchDepth) matchScratch.emplace_back();
-    std::vector<Entry>& list = matchScratch[matchDepth++];
-    list.clear();
+    // By level, never by reference: a callback's own Complete(id) one level
+    // down may grow matchScratch and move this level's list.
+    const int level = matchDepth++;
+    if (static_cast<int>(matchScratch.size()) <= level) matchScratch.emplace_back();
+    matchScratch[level].clear();
     for (uint32_t s = 0; s < capacity; ++s) {
         const Tween& t = At(s);
-        if (Alive(t.state) && match(t)) list.push_back({t.seq, s, t.generation});
+        if (Alive(t.state) && match(t)) matchScratch[level].push_back({t.seq, s, t.generation});
     }
-    std::sort(list.begin(), list.end(), BySeq);
+    std::sort(matchScratch[level].begin(), matchScratch[level].end(), BySeq);
     int n = 0;
-    for (const Entry& e : list)
+    for (size_t i = 0; i < matchScratch[level].size(); ++i) {
+        const Entry e = matchScratch[level][i];
         if (Resolve(e.slot, e.generation) && CompleteSlot(e.slot)) ++n;
-    list.clear();
+    }
+    matchScratch[level].clear();
     --matchDepth;
     return n;
 }

@@ -111,6 +111,14 @@ TEST_F(ObjectsTest, DestroyedComponentLeavesItsObject) {
     EXPECT_EQ(go.GetComponent<Probe>(), nullptr);
     EXPECT_EQ(engine.Find("go"), &go);
     EXPECT_EQ(CountOf("p.OnDestroy"), 1);
+
+    // A component whose OnDestroy takes its whole object along hears it once.
+    Probe& q = probe::AddProbe(go, "q");
+    q.onDestroy = [&](Probe& self) { engine.DestroyImmediate(&self.gameObject()); };
+    Ref<GameObject> rg(go);
+    engine.DestroyImmediate(&q);
+    EXPECT_FALSE(rg);
+    EXPECT_EQ(CountOf("q.OnDestroy"), 1);
 }
 
 // ---- Destroy takes effect after the frame's updates
@@ -293,6 +301,159 @@ TEST_F(ObjectsTest, LifecycleOfASceneObject) {
                                                "p.Update",    "p.LateUpdate"};
     EXPECT_EQ(Journal(), expected);
 }
+
+// ---- hooks that change the scene while an object is being switched on
+
+struct ActivationHook {
+    const char* name;
+    // Arms a hook on the objects of: root (inactive) > a, b; `a` has probes
+    // "a" (armed) and "a2"; `b` has probe "b". Then root is switched on.
+    std::function<void(Engine&, GameObject& a, GameObject& b, Probe& pa)> arm;
+    std::vector<std::string> absent;  // never in the journal
+    std::vector<std::string> updating;  // updated in the frame after
+};
+
+class ActivationHookTest : public ObjectsTest, public ::testing::WithParamInterface<ActivationHook> {};
+
+TEST_P(ActivationHookTest, LeavesNothingHalfAwakeOrDangling) {
+    const ActivationHook& h = GetParam();
+    GameObject& root = engine.CreateGameObject("root");
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& b = engine.CreateGameObject("b");
+    a.transform().SetParent(&root.transform());
+    b.transform().SetParent(&root.transform());
+    root.SetActive(false);
+    Probe& pa = probe::AddProbe(a, "a");
+    probe::AddProbe(a, "a2");
+    probe::AddProbe(b, "b");
+    h.arm(engine, a, b, pa);
+    root.SetActive(true);
+    engine.StepFrames(2);
+    for (const std::string& e : h.absent) EXPECT_EQ(CountOf(e), 0) << e;
+    for (const std::string& e : h.updating) EXPECT_GT(CountOf(e), 0) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, ActivationHookTest,
+    ::testing::Values(
+        ActivationHook{"AwakeSwitchesItsObjectOff",
+                       [](Engine&, GameObject&, GameObject&, Probe& pa) {
+                           pa.onAwake = [](Probe& p) { p.gameObject().SetActive(false); };
+                       },
+                       {"a.OnEnable", "a.Update", "a2.Awake", "a2.Update"},
+                       {"b.Update"}},
+        ActivationHook{"AwakeDestroysItsObjectAtOnce",
+                       [](Engine& e, GameObject& a, GameObject&, Probe& pa) {
+                           pa.onAwake = [&e, &a](Probe&) { e.DestroyImmediate(&a); };
+                       },
+                       {"a.OnEnable", "a.Update", "a2.Awake"},
+                       {"b.Update"}},
+        ActivationHook{"OnEnableDestroysASiblingComponentAtOnce",
+                       [](Engine& e, GameObject& a, GameObject&, Probe& pa) {
+                           pa.onEnable = [&e, &a](Probe&) {
+                               for (Probe* p : a.GetComponents<Probe>())
+                                   if (p->label == "a2") e.DestroyImmediate(p);
+                           };
+                       },
+                       {"a2.Awake", "a2.Update"},
+                       {"a.Update", "b.Update"}},
+        ActivationHook{"OnEnableDestroysALaterSiblingObjectAtOnce",
+                       [](Engine& e, GameObject&, GameObject& b, Probe& pa) {
+                           pa.onEnable = [&e, &b](Probe&) { e.DestroyImmediate(&b); };
+                       },
+                       {"b.Awake", "b.Update"},
+                       {"a.Update", "a2.Update"}},
+        ActivationHook{"OnEnableSwitchesItsObjectOff",
+                       [](Engine&, GameObject&, GameObject&, Probe& pa) {
+                           pa.onEnable = [](Probe& p) { p.gameObject().SetActive(false); };
+                       },
+                       {"a.Update", "a2.OnEnable", "a2.Update"},
+                       {"b.Update"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectsTest, ReparentingUnderAnInactiveObjectSwitchesTheSubtreeOffAndBack) {
+    GameObject& hidden = engine.CreateGameObject("hidden");
+    hidden.SetActive(false);
+    GameObject& go = engine.CreateGameObject("go");
+    GameObject& child = engine.CreateGameObject("child");
+    child.transform().SetParent(&go.transform());
+    Probe& p = probe::AddProbe(go, "p");
+    Probe& c = probe::AddProbe(child, "c");
+    engine.StepFrames(1);
+
+    go.transform().SetParent(&hidden.transform());
+    EXPECT_FALSE(p.isActiveAndEnabled());
+    EXPECT_FALSE(c.isActiveAndEnabled());
+    EXPECT_EQ(CountOf("p.OnDisable"), 1);
+    EXPECT_EQ(CountOf("c.OnDisable"), 1);
+    probe::Clear();
+    engine.StepFrames(2);
+    EXPECT_EQ(CountOf("p.Update"), 0);
+    EXPECT_EQ(CountOf("c.Update"), 0);
+
+    go.transform().SetParent(nullptr);
+    EXPECT_TRUE(p.isActiveAndEnabled());
+    EXPECT_EQ(CountOf("p.OnEnable"), 1);
+    EXPECT_EQ(CountOf("c.OnEnable"), 1);
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("c.Update"), 1);
+
+    // An object that never was active wakes when moved out from under the inactive one.
+    GameObject& late = engine.CreateGameObject("late");
+    late.transform().SetParent(&hidden.transform());
+    probe::AddProbe(late, "late");
+    EXPECT_EQ(CountOf("late.Awake"), 0);
+    late.transform().SetParent(nullptr);
+    EXPECT_EQ(CountOf("late.Awake"), 1);
+    EXPECT_EQ(CountOf("late.OnEnable"), 1);
+}
+
+// ---- hooks of a destroyed object that move its children or add new ones
+
+struct DestroyHookCase {
+    const char* name;
+    // Run from the dying object's OnDestroy.
+    std::function<void(Engine&, GameObject& dying, GameObject& child, GameObject& keeper)> act;
+};
+
+class DestroyHookTest : public ObjectsTest, public ::testing::WithParamInterface<DestroyHookCase> {};
+
+TEST_P(DestroyHookTest, LeavesNoDanglingChildren) {
+    GameObject& keeper = engine.CreateGameObject("keeper");
+    GameObject& dying = engine.CreateGameObject("dying");
+    GameObject& child = engine.CreateGameObject("child");
+    child.transform().SetParent(&dying.transform());
+    Ref<GameObject> childRef(child);
+    Probe& p = probe::AddProbe(dying, "dying");
+    p.onDestroy = [&](Probe&) { GetParam().act(engine, dying, child, keeper); };
+    engine.StepFrames(1);
+    engine.Destroy(dying);
+    engine.StepFrames(1);
+
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(keeper.transform().childCount(), 0);
+    for (GameObject* go : engine.AllGameObjects()) {
+        EXPECT_TRUE(go->name == "keeper") << go->name << " outlived its destroyed parent";
+        for (Transform* t : go->transform().children()) EXPECT_NE(t, nullptr);
+    }
+    keeper.transform().SetPosition({1, 2, 3});  // walks its children
+    engine.StepFrames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, DestroyHookTest,
+    ::testing::Values(
+        DestroyHookCase{"ChildMovedElsewhere",
+                        [](Engine&, GameObject&, GameObject& child, GameObject& keeper) {
+                            child.transform().SetParent(&keeper.transform());
+                        }},
+        DestroyHookCase{"NewChildAdded",
+                        [](Engine& e, GameObject& dying, GameObject&, GameObject&) {
+                            GameObject& extra = e.CreateGameObject("extra");
+                            probe::AddProbe(extra, "extra");
+                            extra.transform().SetParent(&dying.transform());
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectsTest, InactiveObjectsAreNotFoundAndNotUpdated) {
     GameObject& go = engine.CreateGameObject("go");

@@ -31,10 +31,16 @@ class Probe : public platform::Component {
     explicit Probe(std::string l = "probe") : label(std::move(l)) {}
     std::string label;
     // Optional actions run inside a hook (after it is noted).
-    std::function<void(Probe&)> onUpdate, onFixedUpdate, onLateUpdate, onStart, onDestroy;
+    std::function<void(Probe&)> onUpdate, onFixedUpdate, onLateUpdate, onStart, onDestroy, onAwake, onEnable;
 
-    void Awake() override { Note(label + ".Awake"); }
-    void OnEnable() override { Note(label + ".OnEnable"); }
+    void Awake() override {
+        Note(label + ".Awake");
+        if (onAwake) onAwake(*this);
+    }
+    void OnEnable() override {
+        Note(label + ".OnEnable");
+        if (onEnable) onEnable(*this);
+    }
     void Start() override {
         Note(label + ".Start");
         if (onStart) onStart(*this);

@@ -103,6 +103,29 @@ TEST_F(SceneTest, ObjectsMarkedToSurviveAndTemplatesOutliveALoad) {
     EXPECT_EQ(CountOf("built0.OnDestroy"), 1);
 }
 
+TEST_F(SceneTest, ObjectsMadeByTheOldScenesOnDestroyGoWithIt) {
+    GameObject& old = engine.CreateGameObject("old");
+    probe::Probe& p = probe::AddProbe(old, "old");
+    int spawned = 0;
+    p.onDestroy = [&](probe::Probe&) {
+        // A farewell effect, which itself spawns one more when it goes.
+        ++spawned;
+        probe::AddProbe(engine.CreateGameObject("fx"), "fx").onDestroy = [&](probe::Probe&) {
+            ++spawned;
+            probe::AddProbe(engine.CreateGameObject("fx2"), "fx2");
+        };
+    };
+    engine.StepFrames(1);
+    ASSERT_TRUE(engine.scenes().LoadScene(gameIndex));
+    EXPECT_EQ(spawned, 2);
+    engine.StepFrames(3);
+    for (GameObject* go : engine.AllGameObjects())
+        EXPECT_EQ(go->tag, "Built") << go->name << " outlived its scene";
+    EXPECT_EQ(CountOf("fx.Update") + CountOf("fx2.Update"), 0);
+    EXPECT_EQ(CountOf("fx.OnDestroy"), 1);
+    EXPECT_EQ(CountOf("fx2.OnDestroy"), 1);
+}
+
 TEST_F(SceneTest, UnknownSceneIndexFailsWithAMessageAndChangesNothing) {
     GameObject& running = engine.CreateGameObject("running");
     Ref<GameObject> r(running);

@@ -109,6 +109,17 @@ TEST_F(TimeTest, RoutinesStopWithTheirObject) {
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(engine.routines().running(), 0u);
 
+    // Switched off and on again in one frame (a pooled object reused at once):
+    // its old routines are over all the same.
+    counter.StartCoroutine(FrameCounter(frames));
+    engine.StepFrames(1);
+    EXPECT_EQ(frames, 3);
+    go.SetActive(false);
+    go.SetActive(true);
+    engine.StepFrames(2);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(engine.routines().running(), 0u);
+
     GameObject& other = engine.CreateGameObject("other");
     int otherFrames = 0;
     other.AddComponent<Counter>()->StartCoroutine(FrameCounter(otherFrames));
@@ -140,6 +151,94 @@ TEST_F(TimeTest, DelayedCallsByName) {
     EXPECT_EQ(counter.calls, 1);
     EXPECT_EQ(counter.otherCalls, 3);
 }
+
+// ---- routines that stop themselves while they run
+
+Routine StopsItself(Counter& owner, void (*stop)(Counter&), int& after) {
+    co_await NextFrame();
+    stop(owner);
+    ++after;  // the rest of this step still runs, nothing after its next wait
+    co_await NextFrame();
+    ++after;
+}
+
+struct SelfStop {
+    const char* name;
+    void (*stop)(Counter&);
+};
+
+class RoutineSelfStopTest : public TimeTest, public ::testing::WithParamInterface<SelfStop> {};
+
+TEST_P(RoutineSelfStopTest, EndsAtItsNextWait) {
+    int after = 0;
+    counter.StartCoroutine(StopsItself(counter, GetParam().stop, after));
+    engine.StepFrames(4);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(engine.routines().running(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RoutineSelfStopTest,
+    ::testing::Values(SelfStop{"StopAllCoroutines", [](Counter& c) { c.StopAllCoroutines(); }},
+                      SelfStop{"ObjectSwitchedOff", [](Counter& c) { c.gameObject().SetActive(false); }},
+                      SelfStop{"OwnerDestroyedAtOnce", [](Counter& c) { c.engine().DestroyImmediate(&c); }},
+                      SelfStop{"ObjectDestroyedAtOnce",
+                               [](Counter& c) { c.engine().DestroyImmediate(&c.gameObject()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- delays asked for in the middle of a frame
+
+struct Arming : Component {
+    PLATFORM_COMPONENT(Arming)
+    std::function<void(Arming&)> arm;
+    float armedAt = -1.f;
+    float firedAt = -1.f;
+    void Update() override {
+        if (armedAt >= 0.f) return;
+        armedAt = engine().time().time;
+        arm(*this);
+    }
+    void Fire() { firedAt = engine().time().time; }
+};
+PLATFORM_METHOD(Arming, Fire);
+
+Routine FireAfter(Arming& a, float s) {
+    co_await WaitForSeconds(s);
+    a.Fire();
+}
+
+struct MidFrameDelay {
+    const char* name;
+    void (*arm)(Arming&, float delay);
+};
+
+class MidFrameDelayTest : public TimeTest, public ::testing::WithParamInterface<MidFrameDelay> {};
+
+// Asked for in Update, when this frame's time has already passed: the whole
+// delay runs from then on, and not a frame more.
+TEST_P(MidFrameDelayTest, WaitsTheWholeDelayFromTheCall) {
+    GameObject& victim = engine.CreateGameObject("victim");
+    auto* a = go.AddComponent<Arming>();
+    Ref<GameObject> victimRef(victim);
+    a->arm = [&](Arming& self) { GetParam().arm(self, 0.5f); };
+    for (int i = 0; i < 60 && a->firedAt < 0.f; ++i) {
+        engine.StepFrames(1);
+        if (!victimRef && a->firedAt < 0.f) a->firedAt = engine.time().time;
+    }
+    ASSERT_GE(a->firedAt, 0.f);
+    const float waited = a->firedAt - a->armedAt;
+    EXPECT_GE(waited, 0.5f - 1e-4f);
+    EXPECT_LT(waited, 0.5f + 1.f / 60.f - 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MidFrameDelayTest,
+    ::testing::Values(
+        MidFrameDelay{"Invoke", [](Arming& a, float d) { a.Invoke("Fire", d); }},
+        MidFrameDelay{"DestroyWithDelay",
+                      [](Arming& a, float d) { a.engine().Destroy(*a.engine().Find("victim"), d); }},
+        MidFrameDelay{"WaitForSeconds", [](Arming& a, float d) { a.StartCoroutine(FireAfter(a, d)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsRefusedWithAMessage) {
     log::StartCapture();

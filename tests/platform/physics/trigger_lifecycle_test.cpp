@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {"g+a", "a+g", "g+b", "b+g", "g+c", "c+g"},
                       {"g-b", "b-g"}},
+        HandlerAction{"ReparentAnotherUnderAnInactiveObject",
+                      [](Engine& e, GameObject&, GameObject&, GameObject& b) {
+                          GameObject& hidden = e.CreateGameObject("hidden");
+                          hidden.SetActive(false);
+                          b.transform().SetParent(&hidden.transform());
+                      },
+                      {"g+a", "a+g", "g+c", "c+g"},
+                      {"g+b", "b+g", "g-b", "b-g"}},
         HandlerAction{"DestroyTheOtherOfItsEvent",
                       [](Engine& e, GameObject& g, GameObject&, GameObject&) { e.Destroy(g); },
                       {"g+a", "a+g"},

@@ -129,6 +129,24 @@ TEST_F(TweenTest, CompleteByIdRunsInCreationOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(TweenTest, CompleteByIdMayBeCalledFromTheCallbacksItRuns) {
+    // The outer call's list of matches survives the inner call's bookkeeping.
+    GameObject& other = engine.CreateGameObject("other");
+    std::vector<std::string> order;
+    tw::MoveX(other.transform(), 1.f, 1.f).SetId("inner").OnComplete([&] { order.push_back("inner"); });
+    tw::MoveX(tr, 1.f, 1.f).SetId("outer").OnComplete([&] {
+        order.push_back("outer1");
+        EXPECT_EQ(tw::Complete("inner"), 1);
+    });
+    tw::MoveY(tr, 2.f, 1.f).SetId("outer").OnComplete([&] { order.push_back("outer2"); });
+    Frames(1, 0.1f);
+    EXPECT_EQ(tw::Complete("outer"), 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"outer1", "inner", "outer2"}));
+    EXPECT_FLOAT_EQ(other.transform().position().x, 1.f);
+    EXPECT_FLOAT_EQ(tr.position().y, 2.f);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
 // ---- by target
 
 TEST_F(TweenTest, KillTargetStopsTheTweensOfThatObjectOnly) {
