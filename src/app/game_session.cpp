@@ -171,8 +171,8 @@ bool ParseSettingValue(const std::string& key, const std::string& text, SettingV
 
 // ---------------------------------------------------------------- scene requirements
 
-std::vector<std::string> CheckSceneRequirements(platform::Engine& engine, const std::string& sceneFile) {
-    std::vector<std::string> out;
+void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
+                            std::vector<platform::assets::AssetError>& out) {
     auto need = [&](bool ok, const platform::Component& c, const char* field, const char* what) {
         if (ok) return;
         platform::assets::AssetError e;
@@ -180,37 +180,44 @@ std::vector<std::string> CheckSceneRequirements(platform::Engine& engine, const 
         e.object = platform::assets::ObjectPath(&c.gameObject());
         e.field = std::string(c.TypeName()) + "." + field;
         e.message = what;
-        out.push_back(e.ToString());
+        out.push_back(std::move(e));
     };
     const char* ref = "required reference is missing; set it in the scene file";
-    for (auto* gm : engine.FindObjectsOfType<EX_GameManager>()) {
-        need(bool(gm->cashBase), *gm, "cashBase", ref);
-        need(bool(gm->cashParent), *gm, "cashParent", ref);
-        need(bool(gm->cashGO), *gm, "cashGO", ref);
-        need(bool(gm->playerRunnerController), *gm, "playerRunnerController", ref);
-        need(bool(gm->playerFinishPlace), *gm, "playerFinishPlace", ref);
-        need(bool(gm->finishAtm), *gm, "finishAtm", ref);
-        need(bool(gm->rewardedMoney), *gm, "rewardedMoney", ref);
+    for (platform::GameObject* go : objects) {
+        for (auto* gm : go->GetComponents<EX_GameManager>()) {
+            need(bool(gm->cashBase), *gm, "cashBase", ref);
+            need(bool(gm->cashParent), *gm, "cashParent", ref);
+            need(bool(gm->cashGO), *gm, "cashGO", ref);
+            need(bool(gm->playerRunnerController), *gm, "playerRunnerController", ref);
+            need(bool(gm->playerFinishPlace), *gm, "playerFinishPlace", ref);
+            need(bool(gm->finishAtm), *gm, "finishAtm", ref);
+            need(bool(gm->rewardedMoney), *gm, "rewardedMoney", ref);
+        }
+        for (auto* rig : go->GetComponents<CameraFollow>()) {
+            need(bool(rig->target), *rig, "target", ref);
+            need(bool(rig->playPos), *rig, "playPos", ref);
+            need(bool(rig->facPos), *rig, "facPos", ref);
+            need(bool(rig->cam), *rig, "cam", ref);
+        }
+        for (auto* rider : go->GetComponents<PlayerRunnerController>()) {
+            need(rider->GetComponent<platform::Rigidbody>() != nullptr, *rider, "rb",
+                 "the rider needs a Rigidbody on its own object");
+            need(bool(rider->currentCharacterSkin), *rider, "currentCharacterSkin", ref);
+        }
+        for (auto* belt : go->GetComponents<ConveyerBelt>())
+            need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
+                 "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
+        for (auto* tap : go->GetComponents<TapToPlay>())
+            need(tap->GetComponent<platform::ui::Button>() != nullptr, *tap, "Button",
+                 "the tap-to-play control needs a Button on its object");
     }
-    for (auto* rig : engine.FindObjectsOfType<CameraFollow>()) {
-        need(bool(rig->target), *rig, "target", ref);
-        need(bool(rig->playPos), *rig, "playPos", ref);
-        need(bool(rig->facPos), *rig, "facPos", ref);
-        need(bool(rig->cam), *rig, "cam", ref);
-    }
-    for (auto* rider : engine.FindObjectsOfType<PlayerRunnerController>()) {
-        need(rider->GetComponent<platform::Rigidbody>() != nullptr, *rider, "rb",
-             "the rider needs a Rigidbody on its own object");
-        need(bool(rider->currentCharacterSkin), *rider, "currentCharacterSkin", ref);
-    }
-    for (auto* belt : engine.FindObjectsOfType<ConveyerBelt>())
-        need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
-             "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
-    for (auto* tap : engine.FindObjectsOfType<TapToPlay>())
-        need(tap->GetComponent<platform::ui::Button>() != nullptr, *tap, "Button",
-             "the tap-to-play control needs a Button on its object");
-    return out;
 }
+
+namespace {
+// Every scene file the game loads or `tillrider check` validates gets these
+// checks (the program registers them once, at start).
+const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(CheckSceneRequirements), true);
+}  // namespace
 
 // ---------------------------------------------------------------- session
 
@@ -267,12 +274,6 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
         const auto& errors = engine_->GetModule<platform::assets::AssetLibrary>().lastSceneErrors();
         error = errors.empty() ? fmt::format("{}: the scene could not be loaded", o.scene)
                                : platform::assets::JoinErrors(errors);
-        return false;
-    }
-    // Checked before the first frame: no Start or Update has run yet.
-    if (const auto problems = CheckSceneRequirements(*engine_, o.scene); !problems.empty()) {
-        error.clear();
-        for (const auto& p : problems) error += (error.empty() ? "" : "\n") + p;
         return false;
     }
     return true;

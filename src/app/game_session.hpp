@@ -21,6 +21,8 @@
 #include <glm/glm.hpp>
 
 #include "app/commands.hpp"
+#include "platform/assets/asset_error.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
 
 namespace platform {
@@ -63,9 +65,12 @@ bool ParseSettingValue(const std::string& key, const std::string& text, SettingV
 
 // References and companions that the game's components need and that the
 // scene file must supply (an asset reference may legally be left empty, so
-// the loader cannot know which ones matter). One message per problem, naming
-// the scene file, the object and the field, as the asset loader's do.
-std::vector<std::string> CheckSceneRequirements(platform::Engine& engine, const std::string& sceneFile);
+// the loader cannot know which ones matter). One error per problem, naming
+// the scene file, the object and the field, as the asset loader's do. It runs
+// as a scene validator of the asset loader, so a scene that misses one is not
+// started, and `tillrider check` reports it.
+void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
+                            std::vector<platform::assets::AssetError>& out);
 
 class GameSession {
 public:

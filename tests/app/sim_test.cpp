@@ -246,6 +246,13 @@ TEST_F(SimBrokenScene, AMissingRequiredReferenceIsReportedBeforeTheRun) {
     EXPECT_NE(r.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << r.err;
+
+    // The level designer learns it offline too: the asset check reports the same errors.
+    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_NE(c.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
+        << c.err;
+    EXPECT_NE(c.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << c.err;
 }
 
 TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {

@@ -24,6 +24,19 @@ std::string FailureText(const std::string& file, const std::vector<AssetError>& 
 
 std::string SceneName(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
+std::vector<SceneValidator>& Validators() {
+    static std::vector<SceneValidator> v;
+    return v;
+}
+
+void RunValidators(Engine& engine, const std::string& file, int sceneId, std::vector<AssetError>& errors) {
+    if (Validators().empty()) return;
+    std::vector<GameObject*> objects;
+    for (GameObject* go : engine.AllGameObjects())
+        if (go->scene() == sceneId) objects.push_back(go);
+    for (const SceneValidator& v : Validators()) v(file, objects, errors);
+}
+
 bool RunTool(Engine& engine, const std::string& file, Json doc, std::vector<AssetError>& errors) {
     AssetLibrary& lib = engine.GetModule<AssetLibrary>();
     const size_t before = errors.size();
@@ -32,6 +45,7 @@ bool RunTool(Engine& engine, const std::string& file, Json doc, std::vector<Asse
         FileBuilder b(lib, file, std::move(doc), FileBuilder::Kind::Scene, errors);
         b.RunToEnd();
     }
+    if (errors.size() == before) RunValidators(engine, file, kToolBuildScene, errors);
     engine.SetBuildScene(0);
     engine.DiscardScene(kToolBuildScene);
     return errors.size() == before;
@@ -68,6 +82,9 @@ SceneBuilder MakeBuilder(std::string file, SceneSource source) {
             return BuildStatus::Continue;
         }
         if (state->builder->failed()) return fail();
+        const size_t known = state->errors.size();
+        RunValidators(ctx.engine, file, ctx.engine.buildScene(), state->errors);
+        if (state->errors.size() != known) return fail();
         lib.SetLastSceneErrors({});
         state->builder.reset();
         return BuildStatus::Done;
@@ -93,6 +110,8 @@ SceneBuilder SceneTextBuilder(std::string name, std::string text) {
         return false;
     });
 }
+
+void AddSceneValidator(SceneValidator validator) { Validators().push_back(std::move(validator)); }
 
 int AddSceneFile(Engine& engine, const std::string& assetPath) {
     return engine.scenes().AddScene(SceneName(assetPath), SceneFileBuilder(assetPath));

@@ -15,6 +15,7 @@
 //
 // The scene list file (assets/scenes.json) names the scenes by build index:
 //   {"scenes": ["scenes/start.json", "scenes/game.json", "scenes/menu.json"]}
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ int AddSceneFile(Engine& engine, const std::string& assetPath);
 // (build index = position in the list). False, with the problems in `errors`, when the list
 // cannot be read or names a missing file; the scene list is then unchanged.
 bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors);
+
+// A check the game adds on top of each file's own validation, for what a
+// component cannot run without (a reference left out, a component it needs
+// beside it). It runs once a scene file has built without errors, before any
+// of its objects wakes, with every object of that scene (children included);
+// a problem it appends fails the load (the scene is not started) and is
+// reported by `tillrider check` like any other asset error.
+using SceneValidator = std::function<void(const std::string& file, const std::vector<GameObject*>& objects,
+                                          std::vector<AssetError>& errors)>;
+void AddSceneValidator(SceneValidator validator);
 
 // Scene id used by tools to build a scene without ever running it.
 inline constexpr int kToolBuildScene = -1000;

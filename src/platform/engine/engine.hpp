@@ -135,6 +135,7 @@ public:
     // Scenes (used by SceneManager).
     int activeScene() const { return activeScene_; }
     void SetBuildScene(int sceneId) { buildScene_ = sceneId; }
+    int buildScene() const { return buildScene_; }  // 0 when no scene is being built
     void ActivateScene(int newScene);       // replaces all loaded scenes by newScene
     void DiscardScene(int sceneId);         // a failed build: its objects go, nothing runs
     bool IsLoaded(int sceneId) const;
