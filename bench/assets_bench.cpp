@@ -28,6 +28,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/data/text_mesh.hpp"
+#include "bench_stats.hpp"
 
 namespace bench_assets {
 
@@ -102,11 +103,6 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -164,7 +160,7 @@ int main() {
     std::error_code ec;
     if (!std::getenv("ASSETS_BENCH_KEEP")) fs::remove_all(root, ec);
 
-    const double o = Median(ours), f = Median(floor);
+    const double o = bench::Median(ours), f = bench::Median(floor);
     const double ratio = o / f;
     std::printf("assets_load_3000: %d objects, %.0f KB of JSON\n", kObjects, jsonBytes / 1024.0);
     std::printf("  load and build: %.3f ms (%.1f objects/ms)\n", o, kObjects / o);

@@ -33,43 +33,13 @@
 #include "stack/ex_game_manager.hpp"
 #include "support/stack_scene.hpp"
 #include "track/hit_check.hpp"
+#include "alloc_counter.hpp"
 
-// ---- heap allocation counter (every operator new of the program) ----
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-void* CountedAlloc(std::size_t n, std::size_t align = 0) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (n == 0) n = 1;
-    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
-                                                : std::malloc(n);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return CountedAlloc(n); }
-void* operator new[](std::size_t n) { return CountedAlloc(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return CountedAlloc(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return CountedAlloc(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudget = 1.5;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 inline float Lerp(float u, float v, float t) {
     t = std::clamp(t, 0.f, 1.f);
@@ -147,16 +117,14 @@ bool SwayWorkload(int n) {
     long allocations = 0;
     float sink = 0.f;
     auto runOurs = [&] {
-        g_allocations = 0;
-        g_counting = true;
+        const long a0 = bench::Allocations();
         const auto t0 = Clock::now();
         for (int s = 0; s < steps; ++s) {
             scene.anchor.transform().SetPosition(AnchorAt(++frame));
             scene.gm.Update();
         }
         const auto t1 = Clock::now();
-        g_counting = false;
-        allocations += g_allocations.load();
+        allocations += bench::Allocations() - a0;
         return std::chrono::duration<double, std::nano>(t1 - t0).count() / steps;
     };
     auto runFloor = [&] {
@@ -190,7 +158,7 @@ bool SwayWorkload(int n) {
         flat.push_back(fl);
         plain.push_back(p);
     }
-    const double o = Median(ours), f = Median(flat), p = Median(plain);
+    const double o = bench::Median(ours), f = bench::Median(flat), p = bench::Median(plain);
     const double ratio = o / f;
     std::printf("sway_%d: ours %.0f ns/step (%.2f ns/note), transform floor %.0f ns, float array %.0f ns "
                 "(ours/floats %.1f), heap allocations in measured steps: %ld%s\n",
@@ -282,7 +250,7 @@ bool TakeWorkload() {
         ours.push_back(sumOurs / perRound);
         floor.push_back(sumFloor / perRound);
     }
-    const double o = Median(ours), f = Median(floor);
+    const double o = bench::Median(ours), f = bench::Median(floor);
     const double ratio = o / f;
     std::printf("take_300: ours %.1f us per take, floor %.1f us (301 delayed tweens started each)\n", o, f);
     if (ratio > kBudget) {

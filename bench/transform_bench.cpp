@@ -19,28 +19,11 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 
-// ---- every heap allocation of the process is counted
+#include "alloc_counter.hpp"
 
 namespace {
-long g_allocations = 0;
 volatile float g_sink = 0.f;  // keeps the positions read
 }  // namespace
-// Out of line (new and delete), so that the compiler does not pair an inlined
-// malloc() or free() with the other side.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -121,11 +104,6 @@ double MicrosPerFrame(F&& frame, int& frameNo, glm::vec3& sink) {
     return std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -156,13 +134,13 @@ int main() {
     base.reserve(kRounds);
     long allocations = 0;
     for (int r = 0; r < kRounds; ++r) {
-        const long before = g_allocations;
+        const long before = bench::Allocations();
         const double us = MicrosPerFrame([&](int f) { return chain.Frame(f); }, frameOurs, sink);
-        allocations += g_allocations - before;
+        allocations += bench::Allocations() - before;
         ours.push_back(us);
         base.push_back(MicrosPerFrame([&](int f) { return floor.Frame(f); }, frameFloor, sink));
     }
-    const double o = Median(ours), b = Median(base);
+    const double o = bench::Median(ours), b = bench::Median(base);
     const double perFrame = static_cast<double>(allocations) / (kRounds * kFramesPerRound);
     g_sink = sink.x + sink.y + sink.z;
     std::printf("transform_chain_832: ours %.2f us/frame, floor %.2f us/frame, %.3f allocations per frame\n", o, b,

@@ -25,26 +25,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/tween/tween.hpp"
+#include "alloc_counter.hpp"
 
-// ---- every heap allocation of the process is counted
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -163,7 +145,7 @@ struct Round {
 
 Round RunOurs(Stack& s) {
     Round r;
-    const long a0 = g_allocations;
+    const long a0 = bench::Allocations();
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kFramesPerRound; ++f) {
         if (f % kRippleEvery == 0) RippleOurs(s);
@@ -171,14 +153,14 @@ Round RunOurs(Stack& s) {
         if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
     }
     const auto t1 = std::chrono::steady_clock::now();
-    r.allocations = g_allocations - a0;
+    r.allocations = bench::Allocations() - a0;
     r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
     return r;
 }
 
 Round RunFloor(Stack& s, Floor& fl) {
     Round r;
-    const long a0 = g_allocations;
+    const long a0 = bench::Allocations();
     const auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < kFramesPerRound; ++f) {
         if (f % kRippleEvery == 0) fl.Ripple(s);
@@ -187,7 +169,7 @@ Round RunFloor(Stack& s, Floor& fl) {
         if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
     }
     const auto t1 = std::chrono::steady_clock::now();
-    r.allocations = g_allocations - a0;
+    r.allocations = bench::Allocations() - a0;
     r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
     return r;
 }
@@ -198,11 +180,6 @@ void Drain(Stack& s, Floor& fl) {
         s.engine.Frame(kDt);
         fl.Advance(kDt);
     }
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -253,7 +230,7 @@ int main() {
         ok = false;
     }
 
-    const double o = Median(ours), b = Median(base);
+    const double o = bench::Median(ours), b = bench::Median(base);
     std::printf("tween_ripple_300: ours %.1f us/frame, floor %.1f us/frame; %ld tweens started in steady rounds, "
                 "%ld heap allocations\n",
                 o, b, steadyTweens, steadyAllocations);

@@ -108,7 +108,6 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
-    void SetActiveAndEnabledState(bool on);
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;

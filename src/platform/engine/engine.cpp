@@ -64,7 +64,6 @@ GameObject& Engine::NewObject(std::string name, int scene) {
     ref.handle_ = detail::Objects().Add(&ref);
     ref.scene_ = scene;
     ref.liveIndex_ = owned_.size();
-    liveObjects_.push_back(&ref);
     owned_.push_back(std::move(go));
     ref.AttachComponent(std::make_unique<Transform>());
     ref.RefreshActiveInHierarchy();
@@ -325,7 +324,6 @@ void Engine::RemoveObjectNow(GameObject& go) {
         GameObject* g = subtree[i];
         if (detail::Objects().Resolve(handles[i]) != g) continue;
         const size_t idx = g->liveIndex_;
-        liveObjects_[idx] = nullptr;
         owned_[idx].reset();
     }
 }
@@ -342,24 +340,24 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto* go : liveObjects_)
-        if (go && IsFindable(*go) && go->tag == tag) out.push_back(go);
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->tag == tag) out.push_back(go);
     return out;
 }
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (auto* go : liveObjects_)
-        if (go && IsFindable(*go) && go->tag == tag) return go;
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->tag == tag) return go;
     return nullptr;
 }
 GameObject* Engine::Find(std::string_view name) const {
-    for (auto* go : liveObjects_)
-        if (go && IsFindable(*go) && go->name == name) return go;
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->name == name) return go;
     return nullptr;
 }
 std::vector<GameObject*> Engine::AllGameObjects() const {
     std::vector<GameObject*> out;
-    for (auto* go : liveObjects_)
-        if (go) out.push_back(go);
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get()) out.push_back(go);
     return out;
 }
 
@@ -376,8 +374,8 @@ void Engine::ActivateScene(int newScene) {
     // the old scene too and must not outlive it.
     for (int round = 0; round < 16; ++round) {
         std::vector<ObjectHandle> old;
-        for (auto* go : liveObjects_)
-            if (go && !go->transform().parent() && go->scene_ != kNoScene &&
+        for (const auto& slot : owned_)
+            if (GameObject* go = slot.get(); go && !go->transform().parent() && go->scene_ != kNoScene &&
                 go->scene_ != kDontDestroyOnLoadScene && go->scene_ != newScene)
                 old.push_back(go->handle());
         if (old.empty()) break;
@@ -387,8 +385,8 @@ void Engine::ActivateScene(int newScene) {
     loadedScenes_ = {newScene};
     activeScene_ = newScene;
     std::vector<ObjectHandle> fresh;
-    for (auto* go : liveObjects_)
-        if (go && go->scene_ == newScene && !go->transform().parent()) fresh.push_back(go->handle());
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && go->scene_ == newScene && !go->transform().parent()) fresh.push_back(go->handle());
     for (ObjectHandle h : fresh)
         if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) {
             go->RefreshActiveInHierarchy();
@@ -399,8 +397,8 @@ void Engine::ActivateScene(int newScene) {
 void Engine::DiscardScene(int sceneId) {
     if (buildScene_ == sceneId) buildScene_ = 0;
     std::vector<ObjectHandle> doomed;
-    for (auto* go : liveObjects_)
-        if (go && go->scene_ == sceneId && !go->transform().parent()) doomed.push_back(go->handle());
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && go->scene_ == sceneId && !go->transform().parent()) doomed.push_back(go->handle());
     for (ObjectHandle h : doomed)
         if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
 }
@@ -431,7 +429,7 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::ProcessDestroys(bool all) {
+void Engine::ProcessDestroys() {
     for (size_t guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
         std::vector<ObjectHandle> q;
         q.swap(destroyQueue_);
@@ -442,30 +440,26 @@ void Engine::ProcessDestroys(bool all) {
             else if (auto* c = dynamic_cast<Component*>(o)) RemoveComponentNow(*c);
         }
     }
-    (void)all;
     // Compact the lists (no iteration is running here).
     if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) * 4 > static_cast<long>(behaviours_.size()) + 64) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
     }
-    size_t nulls = std::count(liveObjects_.begin(), liveObjects_.end(), nullptr);
-    if (nulls * 4 > liveObjects_.size() + 64) {
+    const size_t nulls = static_cast<size_t>(std::count(owned_.begin(), owned_.end(), nullptr));
+    if (nulls * 4 > owned_.size() + 64) {
         size_t w = 0;
         for (size_t r = 0; r < owned_.size(); ++r) {
             if (!owned_[r]) continue;
             if (w != r) owned_[w] = std::move(owned_[r]);
-            liveObjects_[w] = owned_[w].get();
             owned_[w]->liveIndex_ = w;
             ++w;
         }
         owned_.resize(w);
-        liveObjects_.resize(w);
     }
 }
 
 void Engine::Frame(float unscaledDt) {
     if (!(unscaledDt > 0.f) || !std::isfinite(unscaledDt)) unscaledDt = 0.f;
-    inFrame_ = true;
     time_.unscaledDeltaTime = unscaledDt;
     time_.deltaTime = unscaledDt * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -524,8 +518,7 @@ void Engine::Frame(float unscaledDt) {
         }
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.remaining <= 0.f; });
-    ProcessDestroys(false);
-    inFrame_ = false;
+    ProcessDestroys();
 }
 
 void Engine::StepFrames(int frames, float dt) {

@@ -75,18 +75,17 @@ public:
     // scenes still being built), in creation order.
     template <class T>
     T* FindObjectOfType() const {
-        for (auto* go : liveObjects_)
-            if (go && IsFindable(*go))
-                if (auto* c = go->GetComponent<T>(); c && IsFindableComponent(*c)) return c;
+        for (const auto& slot : owned_)
+            if (GameObject* go = slot.get(); go && IsFindable(*go))
+                if (auto* c = go->GetComponent<T>()) return c;
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (auto* go : liveObjects_)
-            if (go && IsFindable(*go))
-                for (auto* c : go->GetComponents<T>())
-                    if (IsFindableComponent(*c)) out.push_back(c);
+        for (const auto& slot : owned_)
+            if (GameObject* go = slot.get(); go && IsFindable(*go))
+                for (auto* c : go->GetComponents<T>()) out.push_back(c);
         return out;
     }
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
@@ -150,12 +149,11 @@ private:
     void SyncComponent(Component& c);
     bool IsLive(int sceneId) const { return sceneId == kDontDestroyOnLoadScene || IsLoaded(sceneId); }
     bool IsFindable(const GameObject& go) const { return go.activeInHierarchy_ && IsLoaded(go.scene_); }
-    bool IsFindableComponent(const Component&) const { return true; }
     GameObject& NewObject(std::string name, int scene);
     void RegisterComponent(Component& c);
     void AwakeObject(GameObject& go);  // Awake + OnEnable down a freshly active subtree
     void RunStarts();
-    void ProcessDestroys(bool all);
+    void ProcessDestroys();
     void RemoveObjectNow(GameObject& go);
     void RemoveComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
@@ -170,8 +168,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
     std::vector<EngineModule*> moduleOrder_;
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // index = creation slot; null when removed
-    std::vector<GameObject*> liveObjects_;            // creation order, nulls compacted each frame
+    std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
     std::vector<ObjectHandle> pendingStart_;  // components only
     struct DelayedDestroy { ObjectHandle handle; float remaining; long frame; };  // frame: when asked for
@@ -182,7 +179,6 @@ private:
     int buildScene_ = 0;  // when != 0, new objects go to this scene (being built)
     std::vector<int> loadedScenes_{1};
     bool quitting_ = false;
-    bool inFrame_ = false;
 };
 
 }  // namespace platform

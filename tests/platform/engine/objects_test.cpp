@@ -121,6 +121,23 @@ TEST_F(ObjectsTest, DestroyedComponentLeavesItsObject) {
     EXPECT_EQ(CountOf("q.OnDestroy"), 1);
 }
 
+// A Start that destroys another component still waiting for its own Start:
+// the victim never starts, and nothing reads it after it is gone.
+TEST_F(ObjectsTest, AStartMayDestroyAnotherComponentWaitingToStart) {
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& b = engine.CreateGameObject("b");
+    Probe& killer = probe::AddProbe(a, "killer");
+    Probe& victim = probe::AddProbe(b, "victim");
+    Ref<Probe> rv(victim);
+    killer.onStart = [&](Probe&) { engine.DestroyImmediate(&victim); };
+    engine.StepFrames(2);
+    EXPECT_FALSE(rv);
+    EXPECT_EQ(CountOf("killer.Start"), 1);
+    EXPECT_EQ(CountOf("victim.Start"), 0);
+    EXPECT_EQ(CountOf("victim.Update"), 0);
+    EXPECT_EQ(CountOf("victim.OnDestroy"), 1);
+}
+
 // ---- Destroy takes effect after the frame's updates
 
 TEST_F(ObjectsTest, DestroyTakesEffectAfterTheFramesUpdates) {
