@@ -10,8 +10,8 @@
 // so it is tuned for the 60 frames per second EX_TimeManager asks for.
 //
 // The rider's own contacts (obstacles, multiplier steps, the finish line)
-// are handled elsewhere; its object also carries a HitCheck with `main` set,
-// through which it collects loose notes.
+// are in player_runner_contacts.cpp; its object also carries a HitCheck with
+// `main` set, through which it collects loose notes.
 #include <glm/glm.hpp>
 
 #include "platform/assets/asset_fields_fwd.hpp"
@@ -81,8 +81,10 @@ public:
     void Awake() override;  // "at creation": tunables, body, animator, skin renderer
     void Start() override;  // the rider's own HitCheck joins the stack logic
     void Update() override;
-    // The rider's contacts (obstacles, multiplier steps, finish line) arrive
-    // with their own handler; none is defined here yet.
+    // The rider's own contacts: obstacles, multiplier steps, the finish line
+    // (player_runner_contacts.cpp).
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnTriggerExit(platform::Collider& other) override;
 
     void ChangeSkin();
     void ChangeSkinComplete();

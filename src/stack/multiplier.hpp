@@ -1,0 +1,37 @@
+#pragma once
+// Multiplier: a multiplier step of the finish (tagged "Multiplier", with a
+// mesh renderer and a trigger collider). It shows grey until the rider first
+// touches it, then its own colour for good. The rider's contacts light it
+// (Hit) and the game manager presses it in while the column rises.
+#include <glm/glm.hpp>
+
+#include "platform/engine/component.hpp"
+#include "platform/render/data/material.hpp"
+
+class Multiplier : public platform::Component {
+    PLATFORM_COMPONENT(Multiplier)
+
+    // ---- fields, in declared order ----
+    bool hit = false;  // the rider has passed this step
+
+private:
+    glm::vec4 mainColor{1.f};  // the step's own colour, taken from its material before the first frame
+
+public:
+    glm::vec4 greyColor{0.5f, 0.5f, 0.5f, 1.f};  // shown until the step is hit (RGBA)
+
+private:
+    platform::MaterialPtr mat;  // the step's own material instance
+
+public:
+    // Before the first frame: the material instance of the step's own mesh
+    // renderer, its colour kept as mainColor, then grey. A step hit before its
+    // first frame (created during one) keeps its own colour.
+    void Start() override;
+    // Marks the step and shows its own colour.
+    void Hit();
+
+    // Read-only views (tests, tools).
+    glm::vec4 mainColorValue() const { return mainColor; }
+    const platform::MaterialPtr& material() const { return mat; }
+};
