@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,8 +77,10 @@ struct RideCase {
     const char* name;
     const char* trace;  // under tests/app/traces, or "" for the default ride
     const char* sets;   // extra options
+    const char* state;
     float handScore, atmCollectedMoney;
     int moneys;
+    int pile;  // pile notes of a won run (the rider ends 0.3 x (pile - 1) up); 0: the run goes on
     float runnerX;
     int soft, light, selection;
 };
@@ -94,15 +97,26 @@ TEST_P(SimRide, OutcomeFollowsFromTheLevel) {
     ASSERT_TRUE(r.summary.is_object()) << r.out;
     const json& s = r.summary;
     EXPECT_EQ(s["frames"], 1800);
-    EXPECT_EQ(s["state"], "Play");
+    EXPECT_EQ(s["state"], c.state);
     EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
     EXPECT_FLOAT_EQ(s["atmCollectedMoney"].get<float>(), c.atmCollectedMoney);
     EXPECT_EQ(s["moneys"], c.moneys);
     ASSERT_EQ(s["runner"].size(), 3u);
-    EXPECT_FLOAT_EQ(s["runner"][0].get<float>(), c.runnerX);  // on the lane exactly (the track clamp)
-    EXPECT_FLOAT_EQ(s["runner"][1].get<float>(), 0.f);
-    // 8 units/s from frame 2 on, for the rest of the 30 s.
-    EXPECT_NEAR(s["runner"][2].get<float>(), 8.f * 1798.f / 60.f, 0.5f);
+    const float x = s["runner"][0].get<float>(), y = s["runner"][1].get<float>(), z = s["runner"][2].get<float>();
+    if (c.pile > 0) {
+        // Won: on top of the column at the finish place (x 0, z 166), lifted
+        // by the rise of the bottom note from 0.5 - 0.3 (pile - 1) to 0.5.
+        EXPECT_FLOAT_EQ(x, 0.f);
+        EXPECT_NEAR(y, 0.3f * static_cast<float>(c.pile - 1), 1e-3f);
+        EXPECT_NEAR(z, 166.f, 1e-3f);
+    } else {
+        // Still riding the lane: held before the card, which pushes the rider
+        // back 10 units each time it reaches it.
+        EXPECT_FLOAT_EQ(x, c.runnerX);
+        EXPECT_FLOAT_EQ(y, 0.f);
+        EXPECT_GT(z, 58.f - 10.f - 0.5f);
+        EXPECT_LT(z, 58.f);
+    }
     EXPECT_EQ(s["haptics"]["soft"], c.soft);  // one per collected note
     EXPECT_EQ(s["haptics"]["light"], c.light);
     EXPECT_EQ(s["haptics"]["selection"], c.selection);
@@ -110,23 +124,27 @@ TEST_P(SimRide, OutcomeFollowsFromTheLevel) {
 }
 
 // Centre: 6 notes, up gate (+6), 4 notes, the cash machine takes all 10
-// (6 gold + 4 money = 16 deposited), 4 notes, up gate (+4), and the conveyor
-// carries the last 4 into the finish machine: 24. Left: 3 + 4 notes, the card
-// takes all 7, 4 notes, up gate: 8. Right: 4 notes, up gate (+4), 2 notes,
-// the machine takes 10, 2 gold notes, down gate (-2): 12. The first tap's
-// release belongs to the tap-to-play control, so only the press of frame 2
-// reaches the game (one light pulse).
+// (6 gold + 4 money = 16 deposited) and sinks out of the rider's way, 4
+// notes, up gate (+4), and the conveyor carries the last 4 into the finish
+// machine: 24, a pile of 24 notes, won. Left: 3 + 4 notes, the card takes all
+// 7 and then keeps pushing the rider back (it never steers round it): 0, still
+// riding. Right: 4 notes, up gate (+4), 2 notes, the machine takes 10, 2 gold
+// notes, down gate (-2): 12, won. The first tap's release belongs to the
+// tap-to-play control, so only the press of frame 2 reaches the game (one
+// light pulse); the rise adds one light pulse per 0.3 units climbed while the
+// 2.95 s pulse timer runs.
 INSTANTIATE_TEST_SUITE_P(
     FirstLevel, SimRide,
-    ::testing::Values(RideCase{"centre", "", "", 24.f, 16.f, 0, 0.f, 14, 1, 0},
-                      RideCase{"left", "left_lane.txt", "", 8.f, 0.f, 0, -3.f, 11, 1, 0},
-                      RideCase{"right", "right_lane.txt", "", 12.f, 10.f, 0, 3.f, 8, 1, 0},
+    ::testing::Values(RideCase{"centre", "", "", "Win", 24.f, 16.f, 0, 24, 0.f, 14, 22, 0},
+                      RideCase{"left", "left_lane.txt", "", "Play", 0.f, 0.f, 0, 0, -3.f, 7, 1, 0},
+                      RideCase{"right", "right_lane.txt", "", "Win", 12.f, 10.f, 0, 12, 0.f, 8, 11, 0},
                       // Let go early: the rider keeps walking straight, with a selection pulse.
-                      RideCase{"released", "tap_press_release.txt", "", 24.f, 16.f, 0, 0.f, 14, 1, 1},
+                      RideCase{"released", "tap_press_release.txt", "", "Win", 24.f, 16.f, 0, 24, 0.f, 14, 22, 1},
                       // Every value scales with the income unit.
-                      RideCase{"income", "", "--set IncomeValue=2.5", 60.f, 40.f, 0, 0.f, 14, 1, 0},
+                      RideCase{"income", "", "--set IncomeValue=2.5", "Win", 60.f, 40.f, 0, 60, 0.f, 14, 50, 0},
                       // Conveyor notes fly to the rider's finish place and stay in the stack.
-                      RideCase{"finishVariant", "", "--set FinishAnimationAB=1", 24.f, 16.f, 4, 0.f, 14, 1, 0}),
+                      RideCase{"finishVariant", "", "--set FinishAnimationAB=1", "Win", 24.f, 16.f, 4, 24, 0.f, 14, 22,
+                               0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sim, PartOfTheRideStopsWhereTheLevelSaysSo) {
@@ -269,5 +287,66 @@ TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the rider needs a Rigidbody on its own object"), std::string::npos) << r.err;
 }
+
+// A level whose finish lacks what the finish sequence needs is refused before
+// the run and reported by the asset check, naming file, object and field.
+struct FinishBreakCase {
+    const char* name;
+    std::function<void(json& scene, json& level)> breakIt;
+    const char* message;
+};
+class SimBrokenFinish : public SimBrokenScene, public ::testing::WithParamInterface<FinishBreakCase> {};
+
+TEST_P(SimBrokenFinish, IsAnAssetError) {
+    json level = json::parse(Slurp(root / "levels/level_01.json"));
+    GetParam().breakIt(scene, level);
+    std::ofstream(root / "levels/level_01.json") << level.dump(1);
+    const SimRun r = RunBroken();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_NE(c.err.find("assets: scenes/broken.json"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find(GetParam().message), std::string::npos) << c.err;
+}
+
+json& LevelChild(json& level, const std::string& name) {
+    for (auto& o : level["children"])
+        if (o.value("name", "") == name) return o;
+    throw std::runtime_error("no level object " + name);
+}
+json& Manager(json& scene) {
+    for (auto& o : scene["objects"])
+        if (o["name"] == "GameManager") return o["components"]["EX_GameManager"];
+    throw std::runtime_error("no game manager");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLevel, SimBrokenFinish,
+    ::testing::Values(
+        FinishBreakCase{"NoFinishMachine", [](json& s, json&) { Manager(s)["finishAtm"] = nullptr; },
+                        "object 'GameManager', field EX_GameManager.finishAtm: required reference is missing"},
+        FinishBreakCase{"FinishMachineWithoutSlot",
+                        [](json&, json& l) { LevelChild(l, "FinishAtm") = {{"name", "FinishAtm"}, {"tag", "FinishAtm"}}; },
+                        "object 'GameManager', field EX_GameManager.finishAtm: the finish machine 'Level/FinishAtm' has "
+                        "no child"},
+        FinishBreakCase{"NoFinishPlace", [](json& s, json&) { Manager(s)["playerFinishPlace"] = nullptr; },
+                        "field EX_GameManager.playerFinishPlace: required reference is missing"},
+        FinishBreakCase{"NoPileNoteTemplate", [](json& s, json&) { Manager(s)["cashGO"] = nullptr; },
+                        "field EX_GameManager.cashGO: required reference is missing"},
+        FinishBreakCase{"StepWithoutMultiplier",
+                        [](json&, json& l) {
+                            l["children"].push_back({{"name", "LooseStep"}, {"tag", "Multiplier"}});
+                        },
+                        "object 'Level/LooseStep', field Multiplier: a multiplier step (tag \"Multiplier\") needs a "
+                        "Multiplier component"},
+        FinishBreakCase{"MultiplierWithoutRenderer",
+                        [](json&, json& l) {
+                            l["children"].push_back(
+                                {{"name", "BareStep"}, {"tag", "Multiplier"}, {"components", {{"Multiplier", json::object()}}}});
+                        },
+                        "object 'Level/BareStep', field Multiplier.mat: a multiplier step switches its own "
+                        "MeshRenderer's colour"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
