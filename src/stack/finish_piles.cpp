@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "camera/camera_follow.hpp"
 #include "core/ex_time_manager.hpp"
 #include "platform/engine/engine.hpp"
@@ -63,10 +66,29 @@ constexpr float kWinPause = 1.2f;         // s after the rise
 // two, ...: each link then joins two runs of equal length, so reparenting
 // (which walks the child's subtree and the new parent's ancestors) costs
 // O(n log n) over the column instead of the O(n^2) of linking in one sweep.
+// The notes are roots when this starts. When none is turned or scaled (the
+// pile template's notes are not), a note's place under the next one is the
+// plain difference of their world positions, set without reading any world
+// matrix along the chain; otherwise the engine keeps the world placement.
 void ChainColumn(const std::vector<platform::Transform*>& notes) {
     const size_t n = notes.size();
+    bool plain = true;
+    for (const platform::Transform* t : notes)
+        if (t->localRotation() != glm::quat(1.f, 0.f, 0.f, 0.f) || t->localScale() != glm::vec3(1.f)) plain = false;
+    std::vector<glm::vec3> world;
+    if (plain) {
+        world.reserve(n);
+        for (const platform::Transform* t : notes) world.push_back(t->localPosition());
+    }
     for (size_t step = 1; step < n; step *= 2)
-        for (size_t k = step; k < n; k += 2 * step) notes[k - 1]->SetParent(notes[k], true);
+        for (size_t k = step; k < n; k += 2 * step) {
+            if (plain) {
+                notes[k - 1]->SetParent(notes[k], false);
+                notes[k - 1]->SetLocalPosition(world[k - 1] - world[k]);
+            } else {
+                notes[k - 1]->SetParent(notes[k], true);
+            }
+        }
 }
 
 // After the rise's pause: the climb, its pulses and the win. `bottom` is the
