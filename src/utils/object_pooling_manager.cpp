@@ -68,7 +68,7 @@ void ObjectPoolingManager::CreatePool() {
             copy.name = "Wall " + std::to_string(holder.transform().childCount() - 1);
             copies.push_back(copyRef);
         }
-        poolDictionary.emplace(pool.tag, PoolQueue(std::move(copies)));
+        poolDictionary.emplace(pool.tag, PoolQueue(copies));
     }
 }
 
@@ -84,23 +84,35 @@ platform::GameObject* ObjectPoolingManager::SpawnFromPool(PoolObjectTag tag, con
     // One pass over the queue at most: destroyed copies are passed over
     // (and keep their place), the first live one is handed out.
     for (size_t tries = queue.Count(); tries > 0; --tries) {
-        const platform::Ref<platform::GameObject> ref = queue.Dequeue();
-        platform::GameObject* obj = ref.Get();
+        PoolEntry entry = queue.Dequeue();
+        platform::GameObject* obj = entry.object.Get();
         if (!obj) {
-            queue.Enqueue(ref);
+            queue.Enqueue(entry);
             continue;
         }
         platform::Transform& t = obj->transform();
         t.SetPosition(position);
         t.SetRotation(rotation);
+        // Switching on runs the copy's OnEnable hooks, which may remove it;
+        // a copy already on runs nothing.
+        const bool wasActive = obj->activeSelf();
         obj->SetActive(true);
-        // OnEnable handlers and the reuse handlers may remove the copy or
-        // the manager; the queue goes with the manager.
-        if (ref)
-            if (auto* pooled = obj->GetComponent<IPooledObject>()) pooled->OnObjectReuse();
-        if (!self) return ref.Get();
-        queue.Enqueue(ref);
-        return ref.Get();
+        if (!wasActive && !entry.object) {
+            if (!self) return nullptr;
+            queue.Enqueue(entry);
+            return nullptr;
+        }
+        IPooledObject* pooled = entry.FindPooled(*obj);
+        if (!pooled && wasActive) {  // no game code ran: nothing can have changed
+            queue.Enqueue(entry);
+            return obj;
+        }
+        if (pooled) pooled->OnObjectReuse();
+        // The reuse handlers may remove the copy or the manager (and the
+        // queue with it).
+        if (!self) return entry.object.Get();
+        queue.Enqueue(entry);
+        return entry.object.Get();
     }
     platform::log::Info("Pool With the " + ToString(tag) + " is empty");
     return nullptr;

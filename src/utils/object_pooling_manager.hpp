@@ -35,7 +35,7 @@
 //  - CreatePool runs once; later calls do nothing.
 //  - Copies of a manager (Instantiate) keep only the configuration and build
 //    their own pools when first enabled.
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -66,8 +66,10 @@ class ObjectPoolingManager : public platform::Component {
     static ObjectPoolingManager* current() { return current_.Get(); }
 
     std::vector<Pool> pools;  // the configuration, in order
-    // The copies of each tag, front = next to hand out. Filled when first enabled.
-    std::unordered_map<PoolObjectTag, PoolQueue> poolDictionary;
+    // The copies of each tag, front = next to hand out. Filled when first
+    // enabled. An ordered map: with a handful of tags its lookup is a few
+    // compares, cheaper than hashing.
+    std::map<PoolObjectTag, PoolQueue> poolDictionary;
     platform::Ref<platform::GameObject> parentObj;  // the holder created most recently by CreatePool
 
     void Awake() override;

@@ -8,8 +8,10 @@ namespace Kestrel::Utils {
 void PooledObject::OnObjectReuse() {
     // Cancelled before the handlers run: a handler that retires the copy
     // again (DestroyMySelf bound to onObjectUse) keeps its own call.
-    CancelInvoke(kRetireMethod);
-    onObjectUse.Invoke();
+    if (retirePending_) CancelInvoke(kRetireMethod);
+    retirePending_ = false;
+    // The event copies its lists before calling; skip that when nothing listens.
+    if (!onObjectUse.calls.empty() || onObjectUse.listenerCount() != 0) onObjectUse.Invoke();
 }
 
 void PooledObject::DestroyMySelf(float delay) {
@@ -17,6 +19,7 @@ void PooledObject::DestroyMySelf(float delay) {
     onObjectDestroy.Invoke();
     if (!self) return;  // a handler removed the copy outright
     Invoke(kRetireMethod, delay);
+    retirePending_ = true;
 }
 
 void PooledObject::DestroyWithDelay() { gameObject().SetActive(false); }

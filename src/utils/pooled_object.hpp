@@ -31,6 +31,11 @@ class PooledObject : public platform::Component, public IPooledObject {
 private:
     friend struct PooledObjectMethods;
     void DestroyWithDelay();
+
+    // A retire may be pending: set by DestroyMySelf, cleared only by a reuse
+    // (which cancels every pending one), so a hand-out of a copy that was
+    // never retired spares the delayed-call list a search.
+    bool retirePending_ = false;
 };
 
 }  // namespace Kestrel::Utils

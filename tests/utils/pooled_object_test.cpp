@@ -80,6 +80,19 @@ TEST_F(PoolTest, HandingOutAgainCancelsARetireLeftFromTheEarlierUse) {
     EXPECT_TRUE(go->activeSelf()) << "the new use is not cut short by the old retire";
 }
 
+TEST_F(PoolTest, EveryPendingRetireIsCancelledByTheNextHandOut) {
+    platform::GameObject& wall = MakeWallTemplate();
+    ObjectPoolingManager& m = MakeManager({Entry(PoolObjectTag::CASH, &wall, 1)});
+    platform::GameObject* go = m.SpawnFromPool(PoolObjectTag::CASH, {}, kNone);
+    go->GetComponent<PooledObject>()->DestroyMySelf(0.2f);
+    go->GetComponent<PooledObject>()->DestroyMySelf(1.f);
+    Seconds(0.3f);
+    ASSERT_FALSE(go->activeSelf()) << "the first retire ran";
+    ASSERT_EQ(m.SpawnFromPool(PoolObjectTag::CASH, {}, kNone), go);
+    Seconds(1.f);
+    EXPECT_TRUE(go->activeSelf()) << "the second retire went with the hand-out";
+}
+
 // A designer may bind DestroyMySelf itself to onObjectUse (a copy that
 // retires by itself a while after each hand-out).
 TEST_F(PoolTest, ARetireBoundToOnObjectUseRunsForEachUse) {
