@@ -56,6 +56,20 @@ TEST_F(PoolAssetTest, ASceneFilePoolBuildsAtLoadAndHandsOutCopiesWithTheirOwnHan
     EXPECT_EQ(LogLines().back(), "info: Pool With the CURRNECY is empty");
 }
 
+TEST_F(PoolAssetTest, ACopyBoundToRetireItselfGoesDarkAfterTheBoundDelay) {
+    ASSERT_TRUE(LoadText(R"({"objects": [{"name": "Pools", "components": {"ObjectPoolingManager": {"pools": [
+        {"tag": "MONEY_PARTICAL", "prefabs": "templates/retiring_wall.json", "size": 2}]}}}]})"))
+        << Errors();
+    ObjectPoolingManager* m = ObjectPoolingManager::current();
+    ASSERT_NE(m, nullptr);
+    platform::GameObject* go = m->SpawnFromPool(PoolObjectTag::MONEY_PARTICAL, {}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(go, nullptr);
+    Seconds(1.9f);
+    EXPECT_TRUE(go->activeSelf());
+    Seconds(0.2f);
+    EXPECT_FALSE(go->activeSelf());
+}
+
 // Bad pool data fails the load and names the place.
 struct BadPool {
     const char* name;
