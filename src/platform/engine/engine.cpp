@@ -485,6 +485,7 @@ void Engine::Frame(float unscaledDt) {
     input_.BeginFrame();
     // Index loops over the modules: a hook may create a module (GetModule), which appends.
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->BeginFrame();
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->DispatchMainThread();
     scenes_->Advance();
     RunStarts();
 
