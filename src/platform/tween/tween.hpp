@@ -49,7 +49,8 @@
 //    (the axis does not move; the tween still runs and completes), with a warning.
 //    A non-finite start component (a transform already holding NaN, a getter
 //    returning NaN) snaps to the end value.
-//  - Jump with numJumps < 1 makes one jump; a NaN power jumps 0 high.
+//  - Jump with numJumps < 1 makes one jump, any larger int is taken as it is
+//    (up to INT_MAX arcs); a NaN power jumps 0 high.
 //  - Fill amounts are clamped to [0, 1] (relative ends after adding the start).
 //  - No engine (Engine::Current() is null): nothing starts, an error is
 //    logged and an empty TweenRef is returned; its calls do nothing.
