@@ -40,7 +40,10 @@
 //  - Kill(id) / Complete(id) with a string match only string ids, with an
 //    int only int ids. They act on the tweens alive when the call begins, in
 //    creation order; tweens started by the callbacks they run are left alone.
-//    An id that matches nothing returns 0 and is not an error.
+//    An id that matches nothing returns 0 and is not an error. Live tweens
+//    are indexed by id: a call costs one lookup plus its matches, however
+//    many other tweens are alive, and starting a tween under an id that was
+//    used before allocates nothing.
 //
 // Bad input (asset values reach here unfiltered):
 //  - Negative or NaN duration: 0 (completes on its first advance), with a warning.
