@@ -13,8 +13,8 @@ using detail::kNoSlot;
 using detail::Tween;
 
 namespace {
-// Empty lists kept before a sweep is considered; below this the maps stay as
-// they are (the game uses a handful of ids).
+// Empty lists kept before a sweep is considered; below this the tables stay
+// as they are (the game uses a handful of ids).
 constexpr size_t kKeptEmptyLists = 64;
 }  // namespace
 
@@ -79,8 +79,9 @@ int TweenManager::Impl::KillId(IdList* list) {
     if (!list) return 0;
     // Killing runs no callbacks, but releasing a record destroys its callables,
     // whose captured values may start tweens under this very id (they would be
-    // appended to this list). Holding the callback depth defers every release
-    // to the end, so the walk sees exactly the tweens alive when it began.
+    // appended to this list). Holding the callback depth defers the release
+    // of every record with callables to the end (those without have nothing
+    // to run), so the walk sees exactly the tweens alive when it began.
     BeginCallbacks();
     int n = 0;
     for (uint32_t s = list->head; s != kNoSlot;) {
