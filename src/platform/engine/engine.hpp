@@ -76,7 +76,9 @@ public:
     // Copies `original` and its children (components cloned, references inside
     // the copy remapped). Position and rotation are world values; with a
     // parent the copy is made its child keeping that world placement. The
-    // copy's name gets " (Clone)" as engines do, unless keepName.
+    // copy's name gets " (Clone)" as engines do, unless keepName. The copy is
+    // placed before its Awake; if its own hooks remove it, the returned
+    // object reads as destroyed (an empty Ref) and takes part in nothing.
     GameObject& Instantiate(const GameObject& original);
     GameObject& Instantiate(const GameObject& original, Transform* parent);
     GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
