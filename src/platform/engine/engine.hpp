@@ -5,7 +5,8 @@
 //   input sampled -> Start pass -> fixed steps due (each: Start pass,
 //   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
 //   Update -> delayed calls due -> routines resumed -> tweens advanced ->
-//   LateUpdate -> deferred destroys. The front end renders after Frame().
+//   LateUpdate -> deferred destroys -> module EndFrame. The front end
+//   renders after Frame().
 //
 // Fixed steps: scaled time accumulates and every full 0.02 s runs one step;
 // at timeScale 0 none run. Headless runs pass a fixed 1/60 s per frame.
