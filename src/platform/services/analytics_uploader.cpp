@@ -220,21 +220,23 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
 
         const httplib::Result r = client.Post(s.endpoint.path, body, "application/json");
         const bool accepted = r && r->status >= 200 && r->status < 300;
-        lock.lock();
         if (accepted) {
+            // The ack file and the log line first: once the stats show the
+            // batch as acknowledged, both are there.
+            s.SaveAck(lastSeq);
+            if (failures > 0)
+                s.mailbox->Post(Mailbox::Level::Info,
+                                fmt::format("analytics: upload to {} works again", s.endpoint.text));
+            failures = 0;
+            lock.lock();
             while (!s.queue.empty() && s.queue.front().seq <= lastSeq) s.queue.pop_front();
             s.dropPending -= std::min(s.dropPending, dropped);
             s.stats.acked = std::max(s.stats.acked, lastSeq);
             ++s.stats.batches;
             s.stats.queued = s.queue.size();
-            const bool stopping = s.stop;
             lock.unlock();
-            s.SaveAck(lastSeq);
-            if (failures > 0 && !stopping)
-                s.mailbox->Post(Mailbox::Level::Info,
-                                fmt::format("analytics: upload to {} works again", s.endpoint.text));
-            failures = 0;
         } else {
+            lock.lock();
             ++s.stats.failures;
             const bool stopping = s.stop;
             lock.unlock();

@@ -1,0 +1,136 @@
+// The queue file survives a killed process: a child logs events frame after
+// frame and tells the parent, after each frame boundary, how many events the
+// boundary has guaranteed on file; the parent kills it with SIGKILL at some
+// point and reopens the file. Every guaranteed event must be there, in
+// order, with nothing missing in between, and a line cut by the kill must be
+// reported when the file is opened again.
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "analytics_fixture.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/services/analytics_line.hpp"
+#include "platform/services/queue_file_analytics.hpp"
+
+using namespace platform;
+using analytics_test::ReadFile;
+using analytics_test::TempDir;
+
+namespace {
+
+constexpr int kEventsPerFrame = 3;
+constexpr long kMaxFrames = 200000;  // the child stops by itself after this many
+
+// The child: never returns.
+[[noreturn]] void LogUntilKilled(const std::string& folder, int reportFd) {
+    QueueFileOptions o;
+    o.folder = folder;
+    // Generous, so that a slow machine still keeps the guarantee the parent checks.
+    o.frameWait = std::chrono::seconds(5);
+    QueueFileAnalytics q(o);
+    q.Flush(std::chrono::seconds(5));  // start-up scan done: boundaries keep their guarantee from here
+    std::uint64_t logged = 0, handedOver = 0;
+    for (long f = 0; f < kMaxFrames; ++f) {
+        for (int k = 0; k < kEventsPerFrame; ++k)
+            q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", static_cast<std::int32_t>(logged++));
+        q.EndFrame();
+        // This boundary has made sure the previous one's events are on file.
+        if (::write(reportFd, &handedOver, sizeof handedOver) != sizeof handedOver) ::_exit(3);
+        handedOver = logged;
+    }
+    ::_exit(0);
+}
+
+struct KillRow {
+    const char* name;
+    int reportsBeforeKill;
+};
+class QueueCrash : public ::testing::TestWithParam<KillRow> {};
+
+TEST_P(QueueCrash, NoGuaranteedEventIsLostAndACutLineIsReported) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        log::SetEnabled(false);
+        LogUntilKilled(dir.path(), fds[1]);
+    }
+    ::close(fds[1]);
+
+    std::uint64_t guaranteed = 0;
+    int reports = 0;
+    auto readReport = [&] {
+        std::uint64_t v = 0;
+        const ssize_t n = ::read(fds[0], &v, sizeof v);
+        if (n != sizeof v) return false;
+        guaranteed = std::max(guaranteed, v);
+        ++reports;
+        return true;
+    };
+    while (reports < GetParam().reportsBeforeKill && readReport()) {
+    }
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << status;
+    while (readReport()) {  // reports written before the kill
+    }
+    ::close(fds[0]);
+    ASSERT_GT(guaranteed, 0u);
+
+    // Every complete line is ours, numbered without a gap from 1, and carries
+    // the child's running count: nothing missing, nothing repeated.
+    const std::string path = dir.File(QueueFileAnalytics::kQueueFileName);
+    const std::string text = ReadFile(path);
+    std::uint64_t complete = 0;
+    size_t pos = 0;
+    while (true) {
+        const size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) break;
+        const std::string_view line(text.data() + pos, nl - pos);
+        analytics::ParsedLine p;
+        ASSERT_TRUE(analytics::ParseLine(line, p)) << "line " << complete + 1 << ": " << line;
+        EXPECT_EQ(p.seq, complete + 1);
+        EXPECT_EQ(nlohmann::json::parse(line)["value"], complete);
+        ++complete;
+        pos = nl + 1;
+    }
+    const bool cut = pos < text.size();
+    EXPECT_GE(complete, guaranteed) << "events the frame boundary had guaranteed are missing";
+
+    // Reopening: a cut last line is skipped and reported once, then ended.
+    log::SetEnabled(true);
+    log::StartCapture();
+    {
+        QueueFileOptions o;
+        o.folder = dir.path();
+        QueueFileAnalytics q(o);
+        q.LogEvent("after_crash");
+        ASSERT_TRUE(q.Flush(std::chrono::seconds(10)));
+        EXPECT_EQ(q.stats().damagedLines, cut ? 1u : 0u);
+        EXPECT_EQ(q.stats().lastSeq, complete + 1);
+    }
+    const auto lines = log::StopCapture();
+    EXPECT_EQ(lines.size(), cut ? 1u : 0u) << ::testing::PrintToString(lines);
+    const std::string after = ReadFile(path);
+    EXPECT_EQ(after.compare(0, text.size(), text), 0);
+    EXPECT_EQ(after.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, QueueCrash,
+                         ::testing::Values(KillRow{"AfterAFewFrames", 5}, KillRow{"AfterSomeFrames", 60},
+                                           KillRow{"AfterManyFrames", 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
