@@ -14,10 +14,15 @@ struct RunOptions {
     unsigned seed = 1;                                    // --seed
     std::string dataDir;                                  // --data-dir: settings/analytics folder
     bool persistSettings = false;  // without --data-dir: the user's data folder (play) or memory only (tools)
+    std::string analyticsUrl;      // --analytics-url: upload the analytics queue there (http only)
+    bool recordAnalytics = true;   // keep the run's events for the summary (tools; not play)
 };
 
 struct PlayOptions : RunOptions {
-    PlayOptions() { persistSettings = true; }
+    PlayOptions() {
+        persistSettings = true;
+        recordAnalytics = false;
+    }
     int width = 540, height = 960;  // window size in pixels
 };
 struct SimOptions : RunOptions {

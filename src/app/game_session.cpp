@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
 #include "camera/tap_to_play.hpp"
@@ -226,6 +227,7 @@ GameSession::GameSession() = default;
 GameSession::~GameSession() {
     if (engine_) engine_->Quit();
     engine_.reset();
+    ShutDownAnalytics();  // after the last frame and quit: their events are written too
     ResetSingletonsForTests();
 }
 
@@ -250,6 +252,7 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     ResetSingletonsForTests();
     platform::Services::Reset();
     haptics_ = &platform::Services::Install(std::make_unique<platform::RecordingHaptics>());
+    if (!InstallAnalytics(o, error)) return false;
 
     engine_ = std::make_unique<platform::Engine>();
     // Play keeps the player's settings in the user's data folder; the tools

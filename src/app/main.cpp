@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/commands.hpp"
+#include "platform/services/analytics_url.hpp"
 
 namespace {
 
@@ -24,6 +25,16 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
            },
            "store a settings value for this run (KEY=VALUE; an int, or a float with a decimal point)")
         ->allow_extra_args(false);
+    cmd.add_option_function<std::string>(
+        "--analytics-url",
+        [&o](const std::string& url) {
+            platform::analytics::Endpoint e;
+            std::string error;
+            if (!platform::analytics::ParseEndpoint(url, e, error))
+                throw CLI::ValidationError("--analytics-url: " + error, 2);  // a usage error
+            o.analyticsUrl = url;
+        },
+        "upload the analytics events in batches to this http://HOST[:PORT][/PATH] (loopback or a host you name)");
 }
 
 }  // namespace

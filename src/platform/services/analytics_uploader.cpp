@@ -30,13 +30,12 @@ struct AnalyticsUploader::Shared {
         std::string text;
     };
     mutable std::mutex mu;
-    std::condition_variable cv;
+    std::condition_variable cv;  // the thread, Stop and the stats all wait on this one
     std::deque<Line> queue;
     std::uint64_t dropPending = 0;  // not yet reported in a batch
     UploadStats stats;
     bool stop = false;
     bool finished = false;
-    std::condition_variable finishedCv;
 
     // The client of the running thread, so that Stop can cancel a request.
     std::mutex clientMu;
@@ -165,7 +164,9 @@ void AnalyticsUploader::Stop() {
     started_ = false;
     Shared& s = *shared_;
     {
-        std::lock_guard<std::mutex> lock(s.mu);
+        // What is queued gets a last, bounded chance to go out.
+        std::unique_lock<std::mutex> lock(s.mu);
+        s.cv.wait_for(lock, s.options.shutdownDrain, [&] { return s.queue.empty() || s.finished; });
         s.stop = true;
     }
     s.cv.notify_all();
@@ -176,7 +177,7 @@ void AnalyticsUploader::Stop() {
     // The thread owns a share of the state: if it is still stuck in the
     // network after the wait, it finishes later without touching this object.
     std::unique_lock<std::mutex> lock(s.mu);
-    s.finishedCv.wait_for(lock, s.options.shutdownWait, [&] { return s.finished; });
+    s.cv.wait_for(lock, s.options.shutdownWait, [&] { return s.finished; });
 }
 
 UploadStats AnalyticsUploader::stats() const {
@@ -235,6 +236,7 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
             ++s.stats.batches;
             s.stats.queued = s.queue.size();
             lock.unlock();
+            s.cv.notify_all();  // a Stop waiting for the queue to empty
         } else {
             lock.lock();
             ++s.stats.failures;
@@ -260,7 +262,7 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
         std::lock_guard<std::mutex> lock(s.mu);
         s.finished = true;
     }
-    s.finishedCv.notify_all();
+    s.cv.notify_all();
 }
 
 }  // namespace platform::analytics

@@ -25,10 +25,12 @@
 // Bound: at most `maxQueued` events wait in memory; beyond that the oldest
 // are dropped and counted (reported in the next batch).
 //
-// Stop is bounded: it cancels the request in flight and waits at most
-// `shutdownWait` for the thread; a thread still stuck in the network (a name
-// lookup has no timeout) is left to finish on its own, holding only state
-// it shares with nobody but the mailbox.
+// Stop is bounded: it gives what is queued up to `shutdownDrain` to go out
+// (the end of a short run), then cancels the request in flight and waits at
+// most `shutdownWait` for the thread; a thread still stuck in the network (a
+// name lookup has no timeout) is left to finish on its own, holding only
+// state it shares with nobody but the mailbox. Whatever was not sent stays in
+// the queue file for the next run.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,8 @@ struct UploadOptions {
     std::chrono::milliseconds backoffMax{60000};
     std::chrono::milliseconds connectTimeout{2000};
     std::chrono::milliseconds readTimeout{5000};  // also the write timeout
-    std::chrono::milliseconds shutdownWait{200};
+    std::chrono::milliseconds shutdownDrain{500};
+    std::chrono::milliseconds shutdownWait{100};
 };
 
 struct UploadStats {

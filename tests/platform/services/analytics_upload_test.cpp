@@ -129,6 +129,7 @@ protected:
         o.upload.backoffMax = std::chrono::milliseconds(40);
         o.upload.connectTimeout = std::chrono::milliseconds(500);
         o.upload.readTimeout = std::chrono::milliseconds(200);
+        o.upload.shutdownDrain = std::chrono::milliseconds(20);
         o.upload.shutdownWait = std::chrono::milliseconds(100);
         return o;
     }
@@ -172,6 +173,18 @@ TEST_F(UploadTest, AcceptedBatchesAreAcknowledgedAndNotSentAgain) {
     }
     EXPECT_EQ(server.names(), (std::vector<std::string>{"app_open", "level_start", "move_to_menu"}));
     EXPECT_TRUE(UploadLines("warning").empty());
+}
+
+TEST_F(UploadTest, ClosingGivesTheQueueALastBoundedChanceToGoOut) {
+    TestServer server;
+    auto o = Options(server.Url());
+    o.upload.shutdownDrain = std::chrono::seconds(10);  // bounded, and plenty for loopback
+    {
+        QueueFileAnalytics q(o);
+        q.LogEvent("just_before_exit");
+    }  // no frame boundary, no wait by the caller: the closing sends it
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"just_before_exit"}));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 1}}));
 }
 
 TEST_F(UploadTest, ServerErrorsKeepTheEventsRetryWithOneWarningPerStreak) {
