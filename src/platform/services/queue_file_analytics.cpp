@@ -1,6 +1,7 @@
 #include "platform/services/queue_file_analytics.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,22 +113,29 @@ void QueueFileAnalytics::Wake() {
 void QueueFileAnalytics::EndFrame() {
     mailbox_->Drain();
     const std::uint64_t h = head_.load(std::memory_order_relaxed);
-    // The previous hand-over should be on file by now; wait a little only
-    // when the writer is live and merely behind.
-    if (onFile_.load(std::memory_order_acquire) < handedOver_ && ready_.load(std::memory_order_acquire) &&
-        fileOpen_.load(std::memory_order_acquire) && !writeFailing_.load(std::memory_order_acquire)) {
-        std::unique_lock<std::mutex> lock(mu_);
-        const bool caughtUp = written_.wait_for(lock, options_.frameWait, [&] {
-            return onFile_.load(std::memory_order_acquire) >= handedOver_ || writeFailing_.load();
-        });
-        lock.unlock();
-        if (!caughtUp && !stallWarned_) {
+    // The previous hand-over should be on file by now. When the writer is
+    // live and merely behind, wait for it a little; once such a wait runs
+    // out, stop waiting until it has caught up (a stalled disk must not cost
+    // every frame), and warn when that lasts.
+    const bool live = ready_.load(std::memory_order_acquire) && fileOpen_.load(std::memory_order_acquire) &&
+                      !writeFailing_.load(std::memory_order_acquire);
+    if (live && onFile_.load(std::memory_order_acquire) < handedOver_) {
+        if (!stalled_) {
+            std::unique_lock<std::mutex> lock(mu_);
+            stalled_ = !written_.wait_for(lock, options_.frameWait, [&] {
+                return onFile_.load(std::memory_order_acquire) >= handedOver_ || writeFailing_.load();
+            });
+            if (stalled_) behindSince_ = std::chrono::steady_clock::now();
+        }
+        if (stalled_ && !stallWarned_ && std::chrono::steady_clock::now() - behindSince_ > kStallWarning) {
             stallWarned_ = true;
             log::Warning(fmt::format("analytics: {} is written slowly; until it catches up a crash may lose the "
                                      "events of more than the last frame",
                                      path_));
         }
-        if (caughtUp) stallWarned_ = false;
+    } else {
+        stalled_ = false;
+        stallWarned_ = false;
     }
     if (h != handedOver_) {
         handedOver_ = h;
@@ -168,16 +176,25 @@ void QueueFileAnalytics::WriterMain() {
     if (!path_.empty()) {
         std::error_code ec;
         fs::create_directories(options_.folder, ec);
-        const int readFd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (readFd >= 0) {
-            Scan(readFd, acked);
-            ::close(readFd);
-        }
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0)
+        const char* notKept = uploader_ ? "the events of this run are not kept (they are still uploaded)"
+                                        : "the events of this run are not kept";
+        // Only a regular file is ours to read and append to: a device or a
+        // pipe under that name would never end or never keep anything.
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             mailbox_->Post(Mailbox::Level::Warning,
-                           fmt::format("analytics: cannot open {} ({}); the events of this run are not kept{}",
-                                       path_, std::strerror(errno), uploader_ ? " (they are still uploaded)" : ""));
+                           fmt::format("analytics: {} is not a regular file; {}", path_, notKept));
+        } else {
+            const int readFd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (readFd >= 0) {
+                Scan(readFd, acked);
+                ::close(readFd);
+            }
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd_ < 0)
+                mailbox_->Post(Mailbox::Level::Warning, fmt::format("analytics: cannot open {} ({}); {}", path_,
+                                                                    std::strerror(errno), notKept));
+        }
     }
     if (seq_ < acked) seq_ = acked;
     lastSeq_.store(seq_);

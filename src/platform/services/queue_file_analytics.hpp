@@ -17,12 +17,12 @@
 // of the frame are handed over and the writer is woken. The boundary also
 // makes sure the previous frame's hand-over is on file; the writer has had a
 // whole frame for it, so normally this is one atomic load. Only when it is
-// still behind does the main thread wait, at most `frameWait`; after that it
-// warns once and stops waiting until the writer has caught up. So a killed
-// process loses the events of the frame in progress and, when the writer was
-// still writing, those of the frame before: never more while the disk keeps
-// up. While the start-up scan runs (below) and while writes fail, the
-// boundary does not wait.
+// still behind does the main thread wait, at most `frameWait`; when that runs
+// out it stops waiting until the writer has caught up (and warns if that
+// takes over kStallWarning). So a killed process loses the events of the
+// frame in progress and, when the writer was still writing, those of the
+// frame before: never more while the disk keeps up. While the start-up scan
+// runs (below) and while writes fail, the boundary does not wait.
 //
 // Start-up (on the writer thread, so a large file never delays the game):
 // the file is read once. A line that is not one of ours (damaged, cut short
@@ -84,6 +84,9 @@ public:
     static constexpr const char* kQueueFileName = "analytics.jsonl";
     static constexpr std::size_t kSlotBytes = 480;  // longest line body, bytes
     static constexpr std::size_t kMaxUnwrittenBytes = 1 << 20;
+    // A writer behind for this long (after a boundary's wait ran out) is
+    // reported once.
+    static constexpr std::chrono::seconds kStallWarning{1};
 
     explicit QueueFileAnalytics(QueueFileOptions options);
     // Writes what is left (bounded by the disk), stops the upload (bounded,
@@ -152,6 +155,8 @@ private:
 
     // Main thread only.
     std::uint64_t handedOver_ = 0;  // head_ at the last boundary
+    bool stalled_ = false;      // a boundary's wait ran out; no more waits until caught up
+    std::chrono::steady_clock::time_point behindSince_;
     bool stallWarned_ = false;
     bool ringFullWarned_ = false;
     bool tooLongWarned_ = false;

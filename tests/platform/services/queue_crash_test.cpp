@@ -5,6 +5,8 @@
 // order, with nothing missing in between, and a line cut by the kill must be
 // reported when the file is opened again.
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "analytics_fixture.hpp"
@@ -126,6 +129,68 @@ TEST_P(QueueCrash, NoGuaranteedEventIsLostAndACutLineIsReported) {
     const std::string after = ReadFile(path);
     EXPECT_EQ(after.compare(0, text.size(), text), 0);
     EXPECT_EQ(after.back(), '\n');
+}
+
+// A write that fails part way (the file size limit here, a full disk in
+// life): the lines are kept, retried whole, and reach the file once the
+// write works again; one warning for the failure, one line when it recovers.
+int FillUpAndRecover(const std::string& folder) {
+    log::SetEnabled(true);
+    log::StartCapture();
+    QueueFileOptions o;
+    o.folder = folder;
+    QueueFileAnalytics q(o);
+    for (int i = 0; i < 5; ++i) q.LogEvent("before", "i", i);
+    if (!q.Flush(std::chrono::seconds(10))) return 10;
+    struct stat st {};
+    if (::stat(q.path().c_str(), &st) != 0) return 11;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    const rlimit full = lim;
+    lim.rlim_cur = static_cast<rlim_t>(st.st_size) + 200;  // one more line and a bit
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 12;
+    for (int i = 0; i < 20; ++i) q.LogEvent("during", "i", i);
+    q.EndFrame();
+    if (q.Flush(std::chrono::milliseconds(200))) return 13;  // cannot all be on file
+    for (int i = 0; i < 3; ++i) q.EndFrame();
+    if (::setrlimit(RLIMIT_FSIZE, &full) != 0) return 14;
+    q.LogEvent("after");
+    if (!q.Flush(std::chrono::seconds(10))) return 15;
+    int warnings = 0, recovered = 0;
+    for (const auto& l : log::StopCapture()) {
+        warnings += l.find("warning: analytics: cannot append") == 0 ? 1 : 0;
+        recovered += l.find("is written again") != std::string::npos ? 1 : 0;
+    }
+    if (warnings != 1) return 16;
+    if (recovered != 1) return 17;
+    return 0;
+}
+
+TEST(AnalyticsQueue, AFailedWriteKeepsTheLinesAndWritesThemWholeLater) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(FillUpAndRecover(dir.path()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "check FillUpAndRecover for the failing step";
+
+    // Every event exactly once and in order; at most one line cut by the
+    // failure, ended and skipped.
+    std::vector<std::uint64_t> seqs;
+    int cut = 0;
+    std::istringstream in(ReadFile(dir.File(QueueFileAnalytics::kQueueFileName)));
+    for (std::string line; std::getline(in, line);) {
+        analytics::ParsedLine p;
+        if (analytics::ParseLine(line, p)) seqs.push_back(p.seq);
+        else ++cut;
+    }
+    EXPECT_LE(cut, 1);
+    ASSERT_EQ(seqs.size(), 26u);
+    for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, QueueCrash,

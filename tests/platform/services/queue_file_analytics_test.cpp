@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "analytics_fixture.hpp"
@@ -187,6 +189,18 @@ TEST_F(QueueFileTest, AnUnusableFolderIsReportedAndTheGameGoesOn) {
     const auto warnings = Warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("cannot open"), std::string::npos) << warnings[0];
+}
+
+TEST_F(QueueFileTest, ADeviceUnderTheQueueNameIsNeitherReadNorWritten) {
+    std::filesystem::create_symlink("/dev/zero", QueuePath());  // endless if read
+    QueueFileOptions o;
+    o.folder = dir.path();
+    QueueFileAnalytics q(o);
+    q.LogEvent("lost");
+    EXPECT_TRUE(q.Flush(kWait));
+    const auto warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("is not a regular file"), std::string::npos) << warnings[0];
 }
 
 TEST_F(QueueFileTest, TooLongAnEventIsDroppedWithOneWarning) {
