@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/ads_options.hpp"
+#include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
 #include "camera/tap_to_play.hpp"
@@ -229,6 +230,7 @@ GameSession::GameSession() = default;
 GameSession::~GameSession() {
     if (engine_) engine_->Quit();
     engine_.reset();
+    ShutDownAnalytics();  // after the last frame and quit: their events are written too
     ResetSingletonsForTests();
 }
 
@@ -261,6 +263,7 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     // The ads SDK of every run: the simulated one, seeded by --seed.
     platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(ads));
     platform::log::KeepOn(o.log);
+    if (!InstallAnalytics(o, error)) return false;
 
     engine_ = std::make_unique<platform::Engine>();
     // Play keeps the player's settings in the user's data folder; the tools

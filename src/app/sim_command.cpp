@@ -7,7 +7,8 @@
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
-//                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}}}
+//                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
+//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ads_options.hpp"
+#include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
 #include "platform/engine/engine.hpp"
@@ -65,6 +67,7 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     }
     j["haptics"] = h;
     j["ads"] = AdsSummary();
+    j["analytics"] = AnalyticsEventsJson();
     return j;
 }
 
