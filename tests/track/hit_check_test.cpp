@@ -285,6 +285,12 @@ TEST_F(CashMachineTest, SecondPulseCompletesTheFirstAndRisesFromZero) {
     // OutQuad after 1/60 s of 0.2 s: 100 * t (2 - t) with t = 1/12.
     EXPECT_NEAR(hc.atmPulse(), 100.f * (1.f / 12.f) * (2.f - 1.f / 12.f), 0.5f);
     EXPECT_GT(otherMid, 0.f);
+    // The other machine is on its way down now; the fall is completed too.
+    Frames(2);
+    ASSERT_GT(other->atmPulse(), 0.f);
+    ASSERT_LT(other->atmPulse(), 100.f);
+    hc.AtmAnim();
+    EXPECT_FLOAT_EQ(other->atmPulse(), 0.f);
 }
 
 }  // namespace
