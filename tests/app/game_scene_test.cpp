@@ -7,7 +7,6 @@
 
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
-#include "camera/tap_to_play.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
 #include "core/singleton.hpp"
@@ -18,6 +17,7 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "stack/ex_game_manager.hpp"
+#include "ui/ex_ui_manager.hpp"
 #include "track/hit_check.hpp"
 #include "track/player_runner_controller.hpp"
 #include "track/traps.hpp"
@@ -108,8 +108,9 @@ TEST_F(GameSceneTest, TheFirstTapStartsTheRunAndClearsTheScreenForTheRider) {
     Tap();
     EXPECT_EQ(gm->state, EX_GameManager::STATE::Play);
     EXPECT_TRUE(CameraFollow::OfMainCamera()->follow);
-    auto taps = engine.FindObjectsOfType<TapToPlay>();
-    EXPECT_TRUE(taps.empty());  // hidden
+    EX_UIManager* screens = EX_UIManager::Instance();
+    ASSERT_NE(screens, nullptr);
+    EXPECT_FALSE(screens->playButton->activeSelf());  // hidden
     // The next press reaches the rider.
     engine.input().Queue(Kind::Down, {540, 960});
     engine.StepFrames(30);
