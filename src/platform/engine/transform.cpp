@@ -177,6 +177,8 @@ void Transform::DetachChild(Transform* c) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle; engines refuse too
+    // A removed object (its memory lasts to the end of the frame) joins no hierarchy.
+    if (gameObject().released_ || (newParent && newParent->gameObject().released_)) return;
     const glm::mat4 world = localToWorldMatrix();
     const glm::quat worldRot = rotation();
     if (parent_) parent_->DetachChild(this);
