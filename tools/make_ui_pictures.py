@@ -315,18 +315,11 @@ def bar_frame(name, w, h):
     c.save(name)
 
 
-def dot(name, size):
-    c = Canvas(size, size)
-    c.paint(lambda x, y: sd_circle(x, y, size / 2, size / 2, size / 2 - 1), (1, 1, 1, 1))
-    c.save(name)
-
-
 def main():
     os.makedirs(OUT, exist_ok=True)
     button("button_green.png", 600, 200, hexc("#7ee04f"), hexc("#3fb52a"), hexc("#2a7f1c"))
     button("button_orange.png", 600, 200, hexc("#ffc443"), hexc("#ff8f1f"), hexc("#c0620f"))
     button("button_blue.png", 600, 200, hexc("#5ab8ff"), hexc("#2a7de1"), hexc("#1b55a0"))
-    button("button_grey.png", 420, 140, hexc("#b9c3d3"), hexc("#8e9ab0"), hexc("#65718a"))
     panel("panel.png", 880, 900)
     ribbon("ribbon.png", 960, 240)
     star("star.png", 256, hexc("#ffe76a"), hexc("#ffb319"), hexc("#b86a05"))
@@ -341,7 +334,6 @@ def main():
     heart("heart.png", 240)
     spark("spark.png", 48)
     bar_frame("bar_frame.png", 720, 64)
-    dot("dot.png", 32)
 
 
 if __name__ == "__main__":

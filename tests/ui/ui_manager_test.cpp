@@ -186,3 +186,36 @@ INSTANTIATE_TEST_SUITE_P(Shares, ProgressBar,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The level-design buttons step the stored level within the level list and
+// reload; at either end of the list they do nothing.
+struct DesignCase {
+    const char* name;
+    int stored;     // "level" when the scene loads
+    bool previous;  // PreviousLevelButtonForLevelDesign, else Next...
+    int storedAfter;
+    bool reloads;
+};
+class LevelDesignButtons : public support::ScreensTest, public ::testing::WithParamInterface<DesignCase> {};
+
+TEST_P(LevelDesignButtons, StepWithinTheListOrDoNothing) {
+    const DesignCase c = GetParam();
+    engine.settings().SetInt("level", c.stored);
+    StartGame();
+    if (c.previous) Ui().PreviousLevelButtonForLevelDesign();
+    else Ui().NextLevelButtonForLevelDesign();
+    EXPECT_EQ(StoredLevel(), c.storedAfter);
+    EXPECT_EQ(engine.scenes().loading(), c.reloads);
+    Frames(4);
+    EXPECT_EQ(gameSceneBuilds, c.reloads ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LevelDesignButtons,
+                         ::testing::Values(DesignCase{"PreviousAtTheFirst", 0, true, 0, false},
+                                           DesignCase{"PreviousFromTheFourth", 3, true, 2, true},
+                                           DesignCase{"NextAtTheLast", 0, false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
