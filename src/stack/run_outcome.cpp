@@ -34,7 +34,8 @@ void EX_GameManager::Win() {
 
 void EX_GameManager::Lose() {
     if (state == STATE::Lose || state == STATE::Win) {
-        // ANALYTICS: SetLevelEnd
+        // A level-end event for the analytics reporter belongs here; the game
+        // has no reporter yet.
         return;
     }
     GameManager<EX_GameManager>::Lose();
@@ -44,7 +45,7 @@ void EX_GameManager::NextStage() {
     StageUIManager* row = StageRow(engine());
     if (currentStageIndex + 1 < stageCount) {
         ++currentStageIndex;
-        // ANALYTICS: SetLevelEnd
+        // (the stage's level-end event for the analytics reporter belongs here)
         if (row) row->NextStage();
         return;
     }

@@ -28,6 +28,8 @@ void UndoWinAdvance() {
     s.SetInt(settings_keys::level, s.GetInt(settings_keys::level, 0) - 1);
 }
 
+// Until the level catalogue is part of the game, the stored "level" is the
+// level being played and the list holds the one level of the game scene.
 int CurrentLevelNumber() {
     platform::Engine* engine = platform::Engine::Current();
     return engine ? engine->settings().GetInt(settings_keys::level, 0) : 0;
