@@ -594,6 +594,7 @@ void Engine::Frame(float unscaledDt) {
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.remaining <= 0.f; });
     ProcessDestroys();
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->EndFrame();
 }
 
 void Engine::StepFrames(int frames, float dt) {

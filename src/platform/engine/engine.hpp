@@ -7,7 +7,8 @@
 //   advanced -> Start pass -> fixed steps due (each: Start pass,
 //   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
 //   Update -> delayed calls due -> routines resumed -> tweens advanced ->
-//   LateUpdate -> deferred destroys. The front end renders after Frame().
+//   LateUpdate -> deferred destroys -> module EndFrame. The front end
+//   renders after Frame().
 //
 // Fixed steps: scaled time accumulates and every full 0.02 s runs one step;
 // at timeScale 0 none run. One frame runs the steps of at most
