@@ -154,7 +154,11 @@ TEST_F(HitCheckTest, PulseOfTheNewModel) {
     note.Change();
     Frames(40, 0.005f);  // 0.2 s up
     EXPECT_NEAR(note.gold->transform().localScale().x, 15.f, 0.05f);
-    Frames(44, 0.005f);  // 0.2 s down (InQuart) and a frame to spare
+    // The way down starts with the next frame and eases in (InQuart): half
+    // way through it has covered 0.5^4 of the 5 units.
+    Frames(20, 0.005f);
+    EXPECT_NEAR(note.gold->transform().localScale().x, 15.f - 5.f * 0.0625f, 0.01f);
+    Frames(24, 0.005f);  // the rest of the 0.2 s down and a frame to spare
     EXPECT_FLOAT_EQ(note.gold->transform().localScale().x, 10.f);
     EXPECT_FALSE(note.change);
     EXPECT_FLOAT_EQ(note.cash->transform().localScale().x, 10.f);
