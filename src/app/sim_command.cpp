@@ -2,7 +2,7 @@
 // trace (or, without one, the first tap and a straight ride), and prints one
 // JSON object at the end:
 //
-//   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play",
+//   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play", "screen": "play",
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0,
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
@@ -28,6 +28,7 @@
 #include "platform/services/haptics.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/player_runner_controller.hpp"
+#include "ui/front_screen.hpp"
 
 namespace app {
 
@@ -68,6 +69,7 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     j["haptics"] = h;
     j["ads"] = AdsSummary();
     j["analytics"] = AnalyticsEventsJson();
+    j["screen"] = std::string(FrontScreenName(session.engine()));
     return j;
 }
 
