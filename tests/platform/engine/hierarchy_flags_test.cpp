@@ -26,7 +26,9 @@ void ExpectConsistent(const GameObject& root) {
     const Transform* p = root.transform().parent();
     const bool want = root.activeSelf() && (!p || p->gameObject().activeInHierarchy());
     EXPECT_EQ(root.activeInHierarchy(), want) << root.name;
-    if (p) EXPECT_EQ(root.scene(), p->gameObject().scene()) << root.name;
+    if (p) {
+        EXPECT_EQ(root.scene(), p->gameObject().scene()) << root.name;
+    }
     for (const Transform* c : root.transform().children()) ExpectConsistent(c->gameObject());
 }
 
