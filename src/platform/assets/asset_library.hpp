@@ -11,7 +11,9 @@
 // Loading is synchronous; scene files build over several frames through
 // scene_loader.hpp.
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,16 @@
 #include "platform/render/data/material.hpp"
 
 namespace platform::assets {
+
+// A data file (data_asset.hpp): one value of a registered data type, or a
+// list of them. Values are shared by every field that names the file.
+struct DataFile {
+    std::type_index type = typeid(void);
+    std::string typeName;
+    bool isList = false;
+    std::shared_ptr<void> value;              // one value
+    std::vector<std::shared_ptr<void>> items;  // a list
+};
 
 class AssetLibrary final : public EngineModule {
 public:
@@ -40,6 +52,8 @@ public:
     GameObject* LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why);
     // A material file, shared by everything that names it; null on failure (as above).
     MaterialPtr LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why);
+    // A data file, loaded once and kept like a template; null on failure (as above).
+    const DataFile* LoadData(const std::string& path, std::vector<AssetError>& errors, std::string& why);
 
     // How many objects an asynchronous scene build creates per frame.
     size_t objectsPerStep = 2000;
@@ -49,6 +63,8 @@ public:
     void SetLastSceneErrors(std::vector<AssetError> e) { lastSceneErrors_ = std::move(e); }
 
     size_t templateCount() const { return templates_.size(); }
+    // The asset path a loaded template's root was read from; empty for any other object.
+    std::string TemplatePath(const GameObject& root) const;
 
 private:
     struct TemplateEntry {
@@ -59,13 +75,18 @@ private:
         MaterialPtr material;
         bool failed = false;
     };
+    struct DataEntry {
+        std::unique_ptr<DataFile> data;
+        bool failed = false;
+    };
     void Forget();
 
     Engine& engine_;
     std::filesystem::path root_;
     std::unordered_map<std::string, TemplateEntry> templates_;
     std::unordered_map<std::string, MaterialEntry> materials_;
-    std::vector<std::string> loading_;  // templates being built now, outermost first (cycles)
+    std::unordered_map<std::string, DataEntry> data_;
+    std::vector<std::string> loading_;  // templates, materials and data being built now, outermost first (cycles)
     std::vector<AssetError> lastSceneErrors_;
 };
 

@@ -113,6 +113,24 @@ SceneBuilder SceneTextBuilder(std::string name, std::string text) {
 
 void AddSceneValidator(SceneValidator validator) { Validators().push_back(std::move(validator)); }
 
+void RunSceneValidators(const std::string& file, const std::vector<GameObject*>& objects,
+                        std::vector<AssetError>& errors) {
+    for (const SceneValidator& v : Validators()) v(file, objects, errors);
+}
+
+namespace {
+void Collect(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* c : go.transform().children()) Collect(c->gameObject(), out);
+}
+}  // namespace
+
+void ValidateLevelTemplate(const std::string& file, GameObject& root, std::vector<AssetError>& errors) {
+    std::vector<GameObject*> objects;
+    Collect(root, objects);
+    RunSceneValidators(NormalAssetPath(file), objects, errors);
+}
+
 int AddSceneFile(Engine& engine, const std::string& assetPath) {
     return engine.scenes().AddScene(SceneName(assetPath), SceneFileBuilder(assetPath));
 }

@@ -49,6 +49,13 @@ bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<Asse
 using SceneValidator = std::function<void(const std::string& file, const std::vector<GameObject*>& objects,
                                           std::vector<AssetError>& errors)>;
 void AddSceneValidator(SceneValidator validator);
+// Runs every registered check on `objects` as if they made up scene `file`:
+// for content that becomes part of a scene later (a level template that the
+// game instantiates at run time), so it is held to the same checks.
+void RunSceneValidators(const std::string& file, const std::vector<GameObject*>& objects,
+                        std::vector<AssetError>& errors);
+// The objects of a template (its root and every descendant), checked as scene `file`.
+void ValidateLevelTemplate(const std::string& file, GameObject& root, std::vector<AssetError>& errors);
 
 // Scene id used by tools to build a scene without ever running it.
 inline constexpr int kToolBuildScene = -1000;
