@@ -68,7 +68,7 @@ std::string WriteTrace(const std::string& text) {
 }
 
 TEST(Sim, TheFirstLevelsAssetsPassTheCheck) {
-    const SimRun r = Tool("check", "scenes/game.json levels templates materials");
+    const SimRun r = Tool("check", "scenes/game.json levels templates materials data");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
 }
@@ -227,54 +227,63 @@ TEST(Sim, BadSetValueIsNamed) {
     EXPECT_NE(r.err.find("--set PlayerSpeed=fast: 'fast' is not a number"), std::string::npos) << r.err;
 }
 
-// A copy of the assets folder with one changed scene file.
+// A copy of the assets folder with a changed first level: the level brings
+// the game manager, the rider and the camera rig, so their mistakes are the
+// level file's, found when the game scene that lists it loads.
 class SimBrokenScene : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::path(::testing::TempDir()) / ("assets_" + std::to_string(::getpid()));
         fs::remove_all(root);
-        fs::create_directories(root / "scenes");
+        fs::create_directories(root);
         // Copied, not linked: the loader refuses files that resolve outside its folder.
         for (const auto& e : fs::directory_iterator(TILLRIDER_ASSETS_DIR))
-            if (e.path().filename() != "scenes" && e.path().filename() != "fonts")
-                fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
-        scene = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "scenes/game.json"));
+            if (e.path().filename() != "fonts") fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+        level = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "levels/level_01.json"));
     }
     void TearDown() override { fs::remove_all(root); }
     json& Object(const std::string& name) {
-        for (auto& o : scene["objects"])
-            if (o["name"] == name) return o;
-        throw std::runtime_error("no object " + name);
+        for (auto& o : level["children"])
+            if (o.value("name", "") == name) return o;
+        throw std::runtime_error("no level object " + name);
     }
+    std::string Env() const { return "TILLRIDER_ASSETS=" + Quoted(root.string()); }
     SimRun RunBroken() {
-        std::ofstream(root / "scenes/broken.json") << scene.dump(1);
-        return Sim("--scene scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+        std::ofstream(root / "levels/level_01.json") << level.dump(1);
+        return Sim("--scene scenes/game.json", Env());
     }
     fs::path root;
-    json scene;
+    json level;
 };
 
 TEST_F(SimBrokenScene, AMissingRequiredReferenceIsReportedBeforeTheRun) {
-    Object("CameraRig")["components"]["CameraFollow"].erase("cam");
+    Object("CameraRig")["components"]["CameraFollow"]["cam"] = nullptr;
     Object("GameManager")["components"]["EX_GameManager"].erase("cashParent");
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_NE(r.err.find("scenes/broken.json"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
+    EXPECT_NE(r.err.find("levels/level_01.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("object 'Level01/CameraRig', field CameraFollow.cam: required reference is missing"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << r.err;
 
-    // The level designer learns it offline too: the asset check reports the same errors.
-    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
-    EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_NE(c.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
-        << c.err;
-    EXPECT_NE(c.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << c.err;
+    // The level designer learns it offline too: the asset check reports the same
+    // errors, through the scene that lists the level and for the level alone.
+    for (const char* what : {"scenes/game.json", "levels/level_01.json"}) {
+        const SimRun c = Tool("check", what, Env());
+        EXPECT_EQ(c.status, 1) << what << c.out;
+        EXPECT_NE(c.err.find("assets: levels/level_01.json"), std::string::npos) << what << c.err;
+        EXPECT_NE(c.err.find("object 'Level01/CameraRig', field CameraFollow.cam: required reference is missing"),
+                  std::string::npos)
+            << what << c.err;
+        EXPECT_NE(c.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos)
+            << what << c.err;
+    }
 }
 
 TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {
-    Object("CameraRig")["components"]["CameraFollow"]["cam"] = "#rig/Main Camra";
+    Object("CameraRig")["components"]["CameraFollow"]["cam"] = "#CameraRig/Main Camra";
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("CameraFollow.cam"), std::string::npos) << r.err;
@@ -282,7 +291,10 @@ TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {
 }
 
 TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
-    Object("Rider")["components"].erase("Rigidbody");
+    // The rider's body comes from its template: break the template.
+    json rider = json::parse(Slurp(root / "templates/rider.json"));
+    rider["components"].erase("Rigidbody");
+    std::ofstream(root / "templates/rider.json") << rider.dump(1);
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the rider needs a Rigidbody on its own object"), std::string::npos) << r.err;
@@ -292,21 +304,19 @@ TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
 // the run and reported by the asset check, naming file, object and field.
 struct FinishBreakCase {
     const char* name;
-    std::function<void(json& scene, json& level)> breakIt;
+    std::function<void(json& level)> breakIt;
     const char* message;
 };
 class SimBrokenFinish : public SimBrokenScene, public ::testing::WithParamInterface<FinishBreakCase> {};
 
 TEST_P(SimBrokenFinish, IsAnAssetError) {
-    json level = json::parse(Slurp(root / "levels/level_01.json"));
-    GetParam().breakIt(scene, level);
-    std::ofstream(root / "levels/level_01.json") << level.dump(1);
+    GetParam().breakIt(level);
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+    const SimRun c = Tool("check", "scenes/game.json", Env());
     EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_NE(c.err.find("assets: scenes/broken.json"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("assets: levels/level_01.json"), std::string::npos) << c.err;
     EXPECT_NE(c.err.find(GetParam().message), std::string::npos) << c.err;
 }
 
@@ -315,37 +325,33 @@ json& LevelChild(json& level, const std::string& name) {
         if (o.value("name", "") == name) return o;
     throw std::runtime_error("no level object " + name);
 }
-json& Manager(json& scene) {
-    for (auto& o : scene["objects"])
-        if (o["name"] == "GameManager") return o["components"]["EX_GameManager"];
-    throw std::runtime_error("no game manager");
-}
+json& Manager(json& level) { return LevelChild(level, "GameManager")["components"]["EX_GameManager"]; }
 
 INSTANTIATE_TEST_SUITE_P(
     FirstLevel, SimBrokenFinish,
     ::testing::Values(
-        FinishBreakCase{"NoFinishMachine", [](json& s, json&) { Manager(s)["finishAtm"] = nullptr; },
-                        "object 'GameManager', field EX_GameManager.finishAtm: required reference is missing"},
+        FinishBreakCase{"NoFinishMachine", [](json& l) { Manager(l)["finishAtm"] = nullptr; },
+                        "object 'Level01/GameManager', field EX_GameManager.finishAtm: required reference is missing"},
         FinishBreakCase{"FinishMachineWithoutSlot",
-                        [](json&, json& l) { LevelChild(l, "FinishAtm") = {{"name", "FinishAtm"}, {"tag", "FinishAtm"}}; },
-                        "object 'GameManager', field EX_GameManager.finishAtm: the finish machine 'Level/FinishAtm' has "
-                        "no child"},
-        FinishBreakCase{"NoFinishPlace", [](json& s, json&) { Manager(s)["playerFinishPlace"] = nullptr; },
+                        [](json& l) {
+                            LevelChild(l, "FinishAtm") = {{"name", "FinishAtm"}, {"id", "finishAtm"}, {"tag", "FinishAtm"}};
+                        },
+                        "object 'Level01/GameManager', field EX_GameManager.finishAtm: the finish machine "
+                        "'Level01/FinishAtm' has no child"},
+        FinishBreakCase{"NoFinishPlace", [](json& l) { Manager(l)["playerFinishPlace"] = nullptr; },
                         "field EX_GameManager.playerFinishPlace: required reference is missing"},
-        FinishBreakCase{"NoPileNoteTemplate", [](json& s, json&) { Manager(s)["cashGO"] = nullptr; },
+        FinishBreakCase{"NoPileNoteTemplate", [](json& l) { Manager(l)["cashGO"] = nullptr; },
                         "field EX_GameManager.cashGO: required reference is missing"},
         FinishBreakCase{"StepWithoutMultiplier",
-                        [](json&, json& l) {
-                            l["children"].push_back({{"name", "LooseStep"}, {"tag", "Multiplier"}});
-                        },
-                        "object 'Level/LooseStep', field Multiplier: a multiplier step (tag \"Multiplier\") needs a "
+                        [](json& l) { l["children"].push_back({{"name", "LooseStep"}, {"tag", "Multiplier"}}); },
+                        "object 'Level01/LooseStep', field Multiplier: a multiplier step (tag \"Multiplier\") needs a "
                         "Multiplier component"},
         FinishBreakCase{"MultiplierWithoutRenderer",
-                        [](json&, json& l) {
+                        [](json& l) {
                             l["children"].push_back(
                                 {{"name", "BareStep"}, {"tag", "Multiplier"}, {"components", {{"Multiplier", json::object()}}}});
                         },
-                        "object 'Level/BareStep', field Multiplier.mat: a multiplier step switches its own "
+                        "object 'Level01/BareStep', field Multiplier.mat: a multiplier step switches its own "
                         "MeshRenderer's colour"}),
     [](const auto& info) { return std::string(info.param.name); });
 
