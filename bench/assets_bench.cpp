@@ -9,7 +9,13 @@
 //
 // Checks (exit status 1 when one fails): the build has no errors and makes
 // exactly 3000 objects; ours / floor is at most 3.
-// Last line: "ratio assets_load_3000 <ours / floor>".
+// Its last line: "ratio assets_load_3000 <ours / floor>".
+//
+// Second workload: parsing a file of 64 objects of 4096 keys each (the most
+// one object may have) with the asset parser, whose duplicate-key test must
+// stay linear in the file, against nlohmann's own parser of the same text.
+// Check: the document is complete; ours / floor is at most 3.
+// Its last line: "ratio assets_parse_wide_objects <ours / floor>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "platform/assets/asset_library.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
@@ -98,6 +105,60 @@ void WriteAssets(const fs::path& root) {
     Write(root / "scenes/bench.json", SceneText());
 }
 
+constexpr size_t kWideObjects = 64;
+
+std::string WideText() {
+    std::string text = "{\"objects\": [";
+    for (size_t o = 0; o < kWideObjects; ++o) {
+        text += o ? ",\n{" : "\n{";
+        for (size_t i = 0; i < platform::assets::kMaxObjectKeys; ++i)
+            text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+        text += '}';
+    }
+    return text + "]}";
+}
+
+// Runs the wide-object parse workload; false when its own check fails.
+bool WideObjects() {
+    const std::string text = WideText();
+    std::vector<double> ours, floor;
+    bool ok = true;
+    for (int round = 0; round < 7; ++round) {
+        {
+            const auto t0 = Clock::now();
+            nlohmann::json doc = nlohmann::json::parse(text);
+            const auto t1 = Clock::now();
+            if (doc["objects"].size() != kWideObjects) ok = false;
+            floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        {
+            platform::assets::Json doc;
+            platform::assets::ParseFailure f;
+            const auto t0 = Clock::now();
+            const bool parsed = platform::assets::ParseAssetJson(text, doc, f);
+            const auto t1 = Clock::now();
+            if (!parsed || doc["objects"].size() != kWideObjects ||
+                doc["objects"].back().size() != platform::assets::kMaxObjectKeys) {
+                std::fprintf(stderr, "assets_bench: wide objects not parsed whole: %s\n", f.message.c_str());
+                ok = false;
+            }
+            ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    }
+    const double o = bench::Median(ours), f = bench::Median(floor);
+    const double ratio = o / f;
+    std::printf("assets_parse_wide_objects: %zu objects of %zu keys, %.0f KB of JSON\n", kWideObjects,
+                platform::assets::kMaxObjectKeys, text.size() / 1024.0);
+    std::printf("  asset parser:    %.3f ms\n", o);
+    std::printf("  nlohmann parse:  %.3f ms\n", f);
+    if (ratio > kBudget) {
+        std::fprintf(stderr, "assets_bench: wide-object ratio %.2f is over the budget of %.1f\n", ratio, kBudget);
+        ok = false;
+    }
+    std::printf("ratio assets_parse_wide_objects %.2f\n", ratio);
+    return ok;
+}
+
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -170,5 +231,6 @@ int main() {
         ok = false;
     }
     std::printf("ratio assets_load_3000 %.2f\n", ratio);
+    if (!WideObjects()) ok = false;
     return ok ? 0 : 1;
 }

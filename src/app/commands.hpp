@@ -14,10 +14,17 @@ struct RunOptions {
     unsigned seed = 1;                                    // --seed
     std::string dataDir;                                  // --data-dir: settings/analytics folder
     bool persistSettings = false;  // without --data-dir: the user's data folder (play) or memory only (tools)
+    std::string ads;               // --ads fill=F,latency=S,show=S (app/ads_options.hpp)
+    bool adsGiven = false;         // --ads was on the command line (an empty value is malformed)
+    bool adsAutoClose = true;      // an opened ad closes by itself (headless); the window waits for its close button
+    bool log = false;              // --log: the game's log stays on when the game switches it off
 };
 
 struct PlayOptions : RunOptions {
-    PlayOptions() { persistSettings = true; }
+    PlayOptions() {
+        persistSettings = true;
+        adsAutoClose = false;
+    }
     int width = 540, height = 960;  // window size in pixels
 };
 struct SimOptions : RunOptions {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/ads_options.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
 #include "camera/tap_to_play.hpp"
@@ -18,10 +19,12 @@
 #include "platform/assets/file_builder.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
+#include "platform/services/simulated_ads.hpp"
 #include "platform/ui/button.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/player_runner_controller.hpp"
@@ -247,9 +250,17 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
 
     // A session starts from clean class-wide state: the single-instance
     // accessors must not hand out anything of an earlier engine.
+    platform::SimulatedAdsOptions ads;
+    ads.seed = o.seed;
+    ads.autoClose = o.adsAutoClose;
+    if ((o.adsGiven || !o.ads.empty()) && !ParseAdsOption(o.ads, ads, error)) return false;
+
     ResetSingletonsForTests();
     platform::Services::Reset();
     haptics_ = &platform::Services::Install(std::make_unique<platform::RecordingHaptics>());
+    // The ads SDK of every run: the simulated one, seeded by --seed.
+    platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(ads));
+    platform::log::KeepOn(o.log);
 
     engine_ = std::make_unique<platform::Engine>();
     // Play keeps the player's settings in the user's data folder; the tools

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/ads_options.hpp"
 #include "app/commands.hpp"
 
 namespace {
@@ -24,6 +25,24 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
            },
            "store a settings value for this run (KEY=VALUE; an int, or a float with a decimal point)")
         ->allow_extra_args(false);
+    cmd.add_option_function<std::string>(
+        "--ads",
+        [&o](const std::string& v) {
+            o.ads = v;
+            o.adsGiven = true;
+        },
+        "simulated ads: fill=F,latency=S,show=S (defaults fill=1,latency=0.5,show=5)");
+    cmd.add_flag("--log", o.log, "keep the game's log output on (the game switches it off at start)");
+}
+
+// A malformed --ads is a usage error (exit status 2), found before anything runs.
+bool AdsOptionValid(const app::RunOptions& o) {
+    if (!o.adsGiven) return true;
+    platform::SimulatedAdsOptions ads;
+    std::string error;
+    if (app::ParseAdsOption(o.ads, ads, error)) return true;
+    std::fprintf(stderr, "tillrider: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace
@@ -62,8 +81,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
-    if (*simCmd) return app::RunSim(sim);
-    if (*shotCmd) return app::RunShot(shot);
+    if (*simCmd) return AdsOptionValid(sim) ? app::RunSim(sim) : 2;
+    if (*shotCmd) return AdsOptionValid(shot) ? app::RunShot(shot) : 2;
     if (*checkCmd) return app::RunCheck(checkPaths);
-    return app::RunPlay(play);
+    return AdsOptionValid(play) ? app::RunPlay(play) : 2;
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include "app/commands.hpp"
 #include "app/front_end.hpp"
@@ -112,6 +114,9 @@ int RunPlay(const PlayOptions& o) {
                      why.c_str());
         return 1;
     }
+    // The game's log lines go to stderr: stdout is the scripted run's summary.
+    auto logger = spdlog::get("tillrider-play");
+    spdlog::set_default_logger(logger ? logger : spdlog::stderr_color_mt("tillrider-play"));
     platform::render::FrontEnd front(AssetsDir());
     platform::render::WindowOptions wo;
     wo.width = o.width;

@@ -5,7 +5,9 @@
 //   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play",
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0,
 //    "runner": [0.0, 0.0, 223.5],
-//    "haptics": {"light": 1, "selection": 0, "soft": 14, ...}}
+//    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
+//    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
+//                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}}}
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "app/ads_options.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
 #include "platform/engine/engine.hpp"
@@ -61,6 +64,7 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
         h[std::string(platform::HapticKindName(kind))] = session.haptics().count(kind);
     }
     j["haptics"] = h;
+    j["ads"] = AdsSummary();
     return j;
 }
 

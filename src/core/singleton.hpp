@@ -12,8 +12,16 @@
 // recursive on purpose: T's Awake runs inside the creation step and may reach
 // T::Instance() again on the same thread (a plain mutex would deadlock there).
 //
+// Singleton<platform::Component> (the base of managers that are components of
+// the engine's base type, reached through accessors of their own) has no
+// Instance(): it would hand out any component at all and could not create
+// one. Instance() exists only where T derives from Singleton<T>; calling it
+// for such a class does not compile. Its quit flag is shared by those classes
+// and read by nothing.
+//
 // Tests build a fresh Engine per test; ResetSingletonsForTests() (below)
 // clears the class-wide state of every Singleton<T> used so far.
+#include <concepts>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -39,7 +47,8 @@ class Singleton : public platform::Component {
 public:
     // The T in use, or nullptr once the application is quitting (with a
     // warning) or when no engine is running.
-    static T* Instance();
+    static T* Instance()
+        requires std::derived_from<T, Singleton<T>>;
 
     // The engine's quit notification: from now on Instance() hands out
     // nothing. A T that overrides it calls this one too.
@@ -71,7 +80,9 @@ private:
 };
 
 template <class T>
-T* Singleton<T>::Instance() {
+T* Singleton<T>::Instance()
+    requires std::derived_from<T, Singleton<T>>
+{
     Register();
     if (m_ShuttingDown) {
         platform::log::Warning("[Singleton] Instance '" + ClassName() + "' already destroyed. Returning null.");

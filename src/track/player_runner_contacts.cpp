@@ -20,6 +20,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/tween/tween.hpp"
+#include "services/ads_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "stack/multiplier.hpp"
 #include "track/player_runner_controller.hpp"
@@ -76,9 +77,10 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
         else gm->UpdateMoneyAtm();
 
         if (!(gm->handScore > 0.f) && gm->moneys.empty()) {
-            // Nothing reached the finish. The full-screen advertisement of
-            // the ads manager follows the loss here.
+            // Nothing reached the finish: the loss, then an interstitial,
+            // whose close (or absence) reloads the game scene.
             gm->Lose();
+            if (AdsManager* ads = AdsManager::GetInstance()) ads->ShowIntersititialAD();
         } else {
             const platform::Ref<EX_GameManager> gmRef(gm);
             const platform::Ref<platform::Transform> finish(&go.transform());

@@ -11,6 +11,7 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/tween/tween.hpp"
+#include "services/ads_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/hit_check.hpp"
 
@@ -34,8 +35,10 @@ void PlayerRunnerController::Start() {
 void PlayerRunnerController::Update() {
     EX_GameManager* gm = EX_GameManager::Instance();
     if (!gm || gm->state != GameState::Play || finishLine) return;
-    // A full-screen advertisement on screen suspends the rider as well; that
-    // test joins this guard with the ads.
+    // A full-screen ad on the screen suspends the rider: presses and releases
+    // of such a frame are not seen (a release during the ad leaves `holding`
+    // set, and the next held frame steers against the old pos1).
+    if (AdsManager* ads = AdsManager::GetInstance(); ads && ads->IsShowingAd()) return;
 
     platform::Input& input = engine().input();
     if (input.GetMouseButtonDown(0)) {

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/physics/physics.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
+#include "services/ads_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "stack/multiplier.hpp"
 #include "support/finish_scene.hpp"
@@ -198,6 +200,9 @@ class RiderFinishOutcome : public RiderContactsTest, public ::testing::WithParam
 
 TEST_P(RiderFinishOutcome, NothingCarriedLosesAtOnceWithTheMachinePrepared) {
     const LossCase c = GetParam();
+    std::vector<AdsType> impressions;
+    AdsManager::SetImpressionSink([&](AdsType t) { impressions.push_back(t); });
+    engine.CreateGameObject("Ads").AddComponent<AdsManager>();
     engine.settings().SetInt("FinishAnimationAB", c.finishAnimation);
     gm.handScore = c.handScore;
     gm.atmCollectedMoney = 12.f;
@@ -207,6 +212,9 @@ TEST_P(RiderFinishOutcome, NothingCarriedLosesAtOnceWithTheMachinePrepared) {
     EXPECT_EQ(Count("MONEY HS = "), 1);
     EXPECT_EQ(Count("girdi"), c.finishAnimation == 1 ? 1 : 0);
     EXPECT_EQ(gm.state, c.lost ? EX_GameManager::STATE::Lose : EX_GameManager::STATE::Play);
+    // A loss is followed by an interstitial (its impression is reported whether or not one is ready).
+    EXPECT_EQ(impressions, c.lost ? std::vector<AdsType>{AdsType::intersteial} : std::vector<AdsType>{});
+    AdsManager::SetImpressionSink(nullptr);
     Seconds(1.7f);
     EXPECT_EQ(gm.finishLine, !c.lost && gm.moneyHs > 0);
     EXPECT_EQ(gm.counter, static_cast<int>(gm.moneyAtm.size()));

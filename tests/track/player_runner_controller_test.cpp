@@ -12,6 +12,8 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/services/services.hpp"
+#include "platform/services/simulated_ads.hpp"
+#include "services/ads_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/hit_check.hpp"
 #include "track/player_runner_controller.hpp"
@@ -291,6 +293,64 @@ TEST_F(RunnerTest, ChangeSkinDestroysTheSkinAtOnceAndCompleteReadsTheNewOne) {
     runner->currentCharacterSkin = &fresh;
     runner->ChangeSkinComplete();
     EXPECT_EQ(runner->characterRendererNow(), r);
+}
+
+
+
+// ---------------------------------------------------------------- full-screen ads
+
+class RunnerAdsTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        RunnerTest::SetUp();
+        platform::SimulatedAdsOptions o;
+        o.latency = 0.;
+        o.show = 1.;
+        sdk = &platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(o));
+        ads = engine.CreateGameObject("ads").AddComponent<AdsManager>();
+        engine.StepFrames(2);  // start-up, then the loads
+        ASSERT_TRUE(ads->interstitial && ads->interstitial->IsLoaded());
+    }
+    platform::SimulatedAdsSdk* sdk = nullptr;
+    AdsManager* ads = nullptr;
+};
+
+TEST_F(RunnerAdsTest, WhileAnAdIsOpenTheRiderStandsAndAReleaseIsNotSeen) {
+    Build();
+    Play();
+    FrameWith(Kind::Down, 0.5f);
+    FrameWith(Kind::Move, 0.52f);
+    ASSERT_TRUE(runner->isHolding());
+    const glm::vec3 sample = runner->lastPointerSample();
+    ads->ShowIntersititialAD();
+    engine.Frame(kFrame);  // the opening event
+    ASSERT_TRUE(ads->IsShowingAd());
+    const glm::vec3 at = runner->transform().position();
+    FrameWith(Kind::Move, 0.6f);
+    FrameWith(Kind::Up, 0.6f);
+    engine.StepFrames(20);
+    EXPECT_EQ(runner->transform().position(), at);
+    EXPECT_TRUE(runner->isHolding());  // the release went unseen
+    EXPECT_EQ(runner->lastPointerSample(), sample);
+    engine.StepFrames(60);  // the ad's show time: it closes
+    EXPECT_FALSE(ads->IsShowingAd());
+    EXPECT_TRUE(runner->isHolding());
+}
+
+TEST_F(RunnerAdsTest, TheGuardAloneHidesPressesWhileTheGameRuns) {
+    // Without the SDK's pause: the guard is what keeps the rider from seeing input.
+    Build();
+    Play();
+    ads->showingAds = true;
+    FrameWith(Kind::Down, 0.5f);
+    FrameWith(Kind::Move, 0.55f);
+    EXPECT_FALSE(runner->isHolding());
+    EXPECT_FALSE(runner->hasInitWalk());
+    EXPECT_EQ(Velocity(), glm::vec3(0.f));
+    ads->showingAds = false;
+    FrameWith(Kind::Up, 0.55f);
+    FrameWith(Kind::Down, 0.5f);
+    EXPECT_TRUE(runner->isHolding());
 }
 
 }  // namespace

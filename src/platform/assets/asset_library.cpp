@@ -1,6 +1,7 @@
 #include "platform/assets/asset_library.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/file_builder.hpp"
@@ -13,13 +14,29 @@ constexpr size_t kMaxNesting = 32;
 
 std::string Quote(const std::string& s) { return "\"" + s.substr(0, 200) + "\""; }
 
-std::string Chain(const std::vector<std::string>& stack, const std::string& last) {
+template <class Entry>
+std::string Chain(const std::vector<Entry>& stack, const std::string& last) {
     std::string out;
-    auto from = std::find(stack.begin(), stack.end(), last);
-    for (auto it = from; it != stack.end(); ++it) out += *it + " -> ";
+    auto from = std::find_if(stack.begin(), stack.end(), [&](const Entry& e) { return e.key == last; });
+    for (auto it = from; it != stack.end(); ++it) out += it->key + " -> ";
     return out + last;
 }
 }  // namespace
+
+AssetLibrary::Loading* AssetLibrary::FindLoading(const std::string& key) {
+    auto it = std::find_if(loading_.begin(), loading_.end(), [&](const Loading& l) { return l.key == key; });
+    return it == loading_.end() ? nullptr : &*it;
+}
+
+void AssetLibrary::ForgetSince(size_t mark) {
+    for (size_t i = mark; i < completed_.size(); ++i) {
+        auto it = templates_.find(completed_[i]);
+        if (it == templates_.end() || it->second.failed) continue;
+        if (GameObject* r = it->second.root.Get()) engine_.DestroyImmediate(r);
+        templates_.erase(it);
+    }
+    completed_.resize(std::min(mark, completed_.size()));
+}
 
 std::string NormalAssetPath(const std::string& path) {
     return std::filesystem::path(path).lexically_normal().generic_string();
@@ -43,7 +60,8 @@ void AssetLibrary::Forget() {
     data_.clear();
 }
 
-GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why,
+                                       TemplateUse use) {
     // Most uses name a template already loaded, by its usual spelling.
     if (auto it = templates_.find(path); it != templates_.end() && !it->second.failed)
         if (GameObject* r = it->second.root.Get()) return r;
@@ -60,7 +78,13 @@ GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<Asse
         if (GameObject* r = it->second.root.Get()) return r;
         templates_.erase(it);  // removed by someone: read it again
     }
-    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+    if (Loading* l = FindLoading(key)) {
+        // Naming a template in a field is no containment: its root stands from
+        // the start of its load, and its copies remap it as usual.
+        if (use == TemplateUse::Refer && l->builder && l->builder->root()) {
+            l->borrowed = true;
+            return l->builder->root();
+        }
         why = "template cycle: " + Chain(loading_, key) + " (a template cannot contain itself)";
         return nullptr;
     }
@@ -80,18 +104,27 @@ GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<Asse
         why = "template " + Quote(key) + " cannot be read (see its error)";
         return nullptr;
     }
-    loading_.push_back(key);
-    FileBuilder b(*this, key, std::move(doc), FileBuilder::Kind::Template, errors);
-    b.RunToEnd();
+    // On the heap: this frame recurs once per template nesting level.
+    auto b = std::make_unique<FileBuilder>(*this, key, std::move(doc), FileBuilder::Kind::Template, errors);
+    const size_t mark = completed_.size();
+    loading_.push_back({key, b.get(), false});
+    b->RunToEnd();
+    const bool borrowed = loading_.back().borrowed;
     loading_.pop_back();
-    if (b.failed() || !b.root()) {
-        if (GameObject* r = b.root()) engine_.DestroyImmediate(r);
+    GameObject* root = b->root();
+    if (b->failed() || !root) {
+        if (root) engine_.DestroyImmediate(root);
         templates_[key] = {{}, true};
+        // Templates loaded inside this one may name it; they are read again when next used.
+        if (borrowed) ForgetSince(mark);
+        if (loading_.empty()) completed_.clear();
         why = "template " + Quote(key) + " has errors (see its messages)";
         return nullptr;
     }
-    templates_[key] = {Ref<GameObject>(b.root()), false};
-    return b.root();
+    templates_[key] = {Ref<GameObject>(root), false};
+    if (loading_.empty()) completed_.clear();
+    else completed_.push_back(key);
+    return root;
 }
 
 MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
@@ -105,7 +138,7 @@ MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<Asse
         if (it->second.failed) why = "material " + Quote(key) + " has errors (listed where it was first loaded)";
         return it->second.material;
     }
-    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+    if (FindLoading(key)) {
         why = "material cycle: " + Chain(loading_, key);
         return nullptr;
     }
@@ -125,9 +158,9 @@ MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<Asse
         why = "material " + Quote(key) + " cannot be read (see its error)";
         return nullptr;
     }
-    loading_.push_back(key);
-    FileBuilder b(*this, key, std::move(doc), FileBuilder::Kind::Material, errors);
-    MaterialPtr m = b.BuildMaterial();
+    auto b = std::make_unique<FileBuilder>(*this, key, std::move(doc), FileBuilder::Kind::Material, errors);
+    loading_.push_back({key, nullptr, false});
+    MaterialPtr m = b->BuildMaterial();
     loading_.pop_back();
     if (m && m->name.empty()) m->name = key;
     materials_[key] = {m, m == nullptr};
@@ -152,7 +185,7 @@ const DataFile* AssetLibrary::LoadData(const std::string& path, std::vector<Asse
         if (it->second.failed) why = "data file " + Quote(key) + " has errors (listed where it was first loaded)";
         return it->second.data.get();
     }
-    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+    if (FindLoading(key)) {
         why = "data file cycle: " + Chain(loading_, key) + " (a data file cannot contain itself)";
         return nullptr;
     }
@@ -172,7 +205,7 @@ const DataFile* AssetLibrary::LoadData(const std::string& path, std::vector<Asse
         why = "data file " + Quote(key) + " cannot be read (see its error)";
         return nullptr;
     }
-    loading_.push_back(key);
+    loading_.push_back({key, nullptr, false});
     auto data = std::make_unique<DataFile>();
     bool ok = false;
     {

@@ -10,6 +10,14 @@
 //
 // Loading is synchronous; scene files build over several frames through
 // scene_loader.hpp.
+//
+// Cycles: only containment makes one (a template among its own children, or
+// used as the base of itself, through any chain of files). A reference field
+// may name any template, also one whose load is still in progress further up
+// the chain (a note naming its effect, the effect naming the note): it gets
+// that template's root, which exists from the start of its load. Should that
+// template then fail, every template loaded inside its load is forgotten
+// too (it may hold a reference to it) and is read again when next named.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,7 +32,7 @@
 
 namespace platform::assets {
 
-// A data file (data_asset.hpp): one value of a registered data type, or a
+// A data file (assets/FORMAT.md, "Data files"): one value of a registered data type, or a
 // list of them. Values are shared by every field that names the file.
 struct DataFile {
     std::type_index type = typeid(void);
@@ -32,6 +40,18 @@ struct DataFile {
     bool isList = false;
     std::shared_ptr<void> value;              // one value
     std::vector<std::shared_ptr<void>> items;  // a list
+};
+
+class FileBuilder;
+
+// How a file uses a template: as (part of) an object, or in a reference field.
+enum class TemplateUse { Contain, Refer };
+
+// Objects made by one load so far (scene or template files and every template
+// loaded on the way); shared by the builders of that load.
+struct ObjectBudget {
+    size_t used = 0;
+    bool usedUp = false;
 };
 
 class AssetLibrary final : public EngineModule {
@@ -49,7 +69,8 @@ public:
     // The template's root object, or null. On failure `why` says why in a
     // form the caller puts after its own place ("no template \"x\" ..."),
     // and the problems inside the template file are appended to `errors`.
-    GameObject* LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why);
+    GameObject* LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why,
+                             TemplateUse use = TemplateUse::Contain);
     // A material file, shared by everything that names it; null on failure (as above).
     MaterialPtr LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why);
     // A data file, loaded once and kept like a template; null on failure (as above).
@@ -57,6 +78,11 @@ public:
 
     // How many objects an asynchronous scene build creates per frame.
     size_t objectsPerStep = 2000;
+    // Most objects one load may create, templates it loads included. Real
+    // levels use a few thousand; this only stops files that multiply
+    // (templates using each other twice over, ten levels deep).
+    size_t objectBudget = kDefaultObjectBudget;
+    static constexpr size_t kDefaultObjectBudget = 200000;
 
     // Problems of the last scene build that failed (cleared when one succeeds).
     const std::vector<AssetError>& lastSceneErrors() const { return lastSceneErrors_; }
@@ -79,14 +105,26 @@ private:
         std::unique_ptr<DataFile> data;
         bool failed = false;
     };
+
+    friend class FileBuilder;
+    struct Loading {
+        std::string key;
+        FileBuilder* builder = nullptr;  // templates: its root exists while it loads
+        bool borrowed = false;           // a reference was taken to it while it loaded
+    };
     void Forget();
+    // Removes the templates loaded since completed_[mark] from the cache.
+    void ForgetSince(size_t mark);
+    Loading* FindLoading(const std::string& key);
 
     Engine& engine_;
     std::filesystem::path root_;
     std::unordered_map<std::string, TemplateEntry> templates_;
     std::unordered_map<std::string, MaterialEntry> materials_;
     std::unordered_map<std::string, DataEntry> data_;
-    std::vector<std::string> loading_;  // templates, materials and data being built now, outermost first (cycles)
+    std::vector<Loading> loading_;      // templates, materials and data files being built now, outermost first
+    std::vector<std::string> completed_;  // templates cached during the outermost load now running
+    ObjectBudget* activeBudget_ = nullptr;  // the budget of the load running now (set by its builder)
     std::vector<AssetError> lastSceneErrors_;
 };
 

@@ -3,7 +3,10 @@
 #include "platform/assets/asset_error.hpp"
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::assets {
@@ -106,13 +109,28 @@ public:
     bool end_array() { return Close(); }
 
     bool key(std::string& k) {
-        auto& map = frames_.back().value->get_ref<Json::object_t&>();
+        Frame& f = frames_.back();
+        auto& map = f.value->get_ref<Json::object_t&>();
         if (map.size() >= kMaxObjectKeys)
             return Abort("more than " + std::to_string(kMaxObjectKeys) + " keys in one object", &k);
-        // One scan of the object finds a duplicate and places the new key.
-        auto [it, fresh] = map.emplace(k, Json());
-        if (!fresh) return Abort("duplicate key \"" + k + "\" (each key once per object)", &k);
-        slot_ = &it->second;
+        // The object itself finds keys by a scan, so a duplicate test by lookup
+        // would cost the square of its size; small objects scan, larger ones
+        // keep a hash set of their keys.
+        bool duplicate = false;
+        if (map.size() < kScanKeys) {
+            duplicate = std::any_of(map.begin(), map.end(), [&](const auto& kv) { return kv.first == k; });
+        } else {
+            if (!f.keys) {
+                f.keys = std::make_unique<std::unordered_set<std::string>>();
+                f.keys->reserve(2 * kScanKeys);
+                for (const auto& kv : map) f.keys->insert(kv.first);
+            }
+            duplicate = !f.keys->insert(k).second;
+        }
+        if (duplicate) return Abort("duplicate key \"" + k + "\" (each key once per object)", &k);
+        auto& items = static_cast<Json::object_t::Container&>(map);
+        items.emplace_back(std::move(k), Json());
+        slot_ = &items.back().second;
         return true;
     }
 
@@ -130,9 +148,12 @@ public:
     const std::string& abortMessage() const { return abortMessage_; }
 
 private:
+    // Objects up to this many keys find a duplicate by scanning.
+    static constexpr size_t kScanKeys = 16;
     struct Frame {
         Json* value;
-        size_t index = 0;  // arrays: elements so far
+        size_t index = 0;                                      // arrays: elements so far
+        std::unique_ptr<std::unordered_set<std::string>> keys;  // large objects: their keys
     };
 
     Json* Place(Json&& v) {
@@ -157,7 +178,7 @@ private:
         if (frames_.size() >= size_t(kMaxJsonDepth))
             return Abort("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         Json* at = Place(std::move(empty));
-        frames_.push_back({at, 0});
+        frames_.push_back({at, 0, nullptr});
         return true;
     }
     bool Close() {

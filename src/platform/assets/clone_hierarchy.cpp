@@ -16,13 +16,11 @@ public:
     }
 };
 
-GameObject& CloneNode(Engine& engine, const GameObject& s, Transform* parent, bool asTemplate, HashCloneMap& map,
-                      std::vector<Component*>& cloned) {
-    GameObject& d = asTemplate ? engine.CreateTemplate(s.name) : engine.CreateGameObject(s.name);
+// Copies one object's own state (not its children) into `d`.
+void CopyNode(const GameObject& s, GameObject& d, HashCloneMap& map, std::vector<Component*>& cloned) {
     d.tag = s.tag;
     Transform& dt = d.transform();
     const Transform& st = s.transform();
-    if (parent) dt.SetParent(parent, false);
     dt.SetLocalPosition(st.localPosition());
     dt.SetLocalRotation(st.localRotation());
     dt.SetLocalScale(st.localScale());
@@ -35,18 +33,65 @@ GameObject& CloneNode(Engine& engine, const GameObject& s, Transform* parent, bo
         map.map[c.get()] = nc;
         cloned.push_back(nc);
     }
-    for (Transform* child : st.children()) CloneNode(engine, child->gameObject(), &dt, asTemplate, map, cloned);
-    return d;
+}
+
+// Copies the children of `src` under `dst`, all the way down, with a work
+// list instead of recursion (a chain of templates makes hierarchies thousands
+// of levels deep). Objects are made in depth-first order, as a recursive copy
+// would: creation order is the order of Awake and of the updates.
+void CopyChildren(Engine& engine, const GameObject& src, GameObject& dst, bool asTemplate, HashCloneMap& map,
+                  std::vector<Component*>& cloned) {
+    struct Work {
+        const GameObject* src;
+        GameObject* parent;  // the copy's parent
+    };
+    std::vector<Work> work;
+    const auto pushChildren = [&](const GameObject& s, GameObject& d) {
+        const auto& kids = s.transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back({&(*it)->gameObject(), &d});
+    };
+    pushChildren(src, dst);
+    while (!work.empty()) {
+        const Work w = work.back();
+        work.pop_back();
+        GameObject& d = asTemplate ? engine.CreateTemplate(w.src->name) : engine.CreateGameObject(w.src->name);
+        d.transform().SetParent(&w.parent->transform(), false);
+        CopyNode(*w.src, d, map, cloned);
+        pushChildren(*w.src, d);
+    }
 }
 
 }  // namespace
 
+size_t CountObjects(const GameObject& go) {
+    size_t n = 0;
+    std::vector<const Transform*> work{&go.transform()};
+    while (!work.empty()) {
+        const Transform* t = work.back();
+        work.pop_back();
+        ++n;
+        for (const Transform* c : t->children()) work.push_back(c);
+    }
+    return n;
+}
+
 GameObject& CloneHierarchy(Engine& engine, const GameObject& src, Transform* parent, bool asTemplate) {
+    GameObject& root = asTemplate ? engine.CreateTemplate(src.name) : engine.CreateGameObject(src.name);
+    if (parent) root.transform().SetParent(parent, false);
     HashCloneMap map;
     std::vector<Component*> cloned;
-    GameObject& root = CloneNode(engine, src, parent, asTemplate, map, cloned);
+    CopyNode(src, root, map, cloned);
+    CopyChildren(engine, src, root, asTemplate, map, cloned);
     for (Component* c : cloned) c->OnCloned(map);
     return root;
+}
+
+void CloneInto(Engine& engine, const GameObject& src, GameObject& dst, bool asTemplate) {
+    HashCloneMap map;
+    std::vector<Component*> cloned;
+    CopyNode(src, dst, map, cloned);
+    CopyChildren(engine, src, dst, asTemplate, map, cloned);
+    for (Component* c : cloned) c->OnCloned(map);
 }
 
 std::string ObjectPath(const GameObject* go) {

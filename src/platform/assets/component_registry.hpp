@@ -17,7 +17,7 @@
 //       PLATFORM_FIELD(Phase, easeType), PLATFORM_FIELD(Phase, delay));
 //   PLATFORM_REGISTER_COMPONENT(Traps, PLATFORM_FIELD(Traps, phases));   // std::vector<Phase>
 //
-//   PLATFORM_REGISTER_DATA(EX_Level,              // a data asset (data_asset.hpp): a file
+//   PLATFORM_REGISTER_DATA(EX_Level,              // a data asset (assets/FORMAT.md, "Data files"): a file
 //       PLATFORM_FIELD(EX_Level, level));          // under data/ or an inline object
 //
 //   PLATFORM_METHOD(EX_GameManager, FirstTap);            // bindable, no argument
@@ -314,7 +314,7 @@ struct MethodArgRegistrar {
     static ::platform::assets::detail::StructRegistrar<Type> PLATFORM_ASSETS_CAT(kAssetStruct_, __LINE__)( \
         #Type, PlatformAssetFields(static_cast<Type*>(nullptr)))
 
-// A data asset type (data_asset.hpp): files under data/ hold one value of it
+// A data asset type (assets/FORMAT.md, "Data files"): files under data/ hold one value of it
 // or a list of them, and fields of type std::shared_ptr<Type> (or a list of
 // them) name such a file or write the value inline.
 #define PLATFORM_REGISTER_DATA(Type, ...)                                                             \

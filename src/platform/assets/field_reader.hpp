@@ -55,7 +55,7 @@ public:
     // Null (error reported) on failure.
     virtual MaterialPtr ReadMaterial(const Json& value) = 0;
 
-    // A data asset of the registered data type `type` (data_asset.hpp): the
+    // A data asset of the registered data type `type` (assets/FORMAT.md, "Data files"): the
     // path of a data file holding one, or the value written inline as an
     // object of its fields. Null (error reported) on failure.
     virtual std::shared_ptr<void> ReadData(std::type_index type, const Json& value) = 0;

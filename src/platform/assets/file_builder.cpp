@@ -29,12 +29,6 @@ std::pair<std::string, int> SplitComponentKey(const std::string& key) {
     return {key.substr(0, hash), n};
 }
 
-size_t CountObjects(const GameObject& go) {
-    size_t n = 1;
-    for (Transform* c : go.transform().children()) n += CountObjects(c->gameObject());
-    return n;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- builder
@@ -68,6 +62,16 @@ void FileBuilder::Begin() {
         stage_ = Stage::Done;
         return;
     }
+    if (kind_ == Kind::Template) {
+        // The root stands from the start, so that a template this one uses may
+        // name it in a field while this one is still being built.
+        if (!Charge(1)) {
+            stage_ = Stage::Done;
+            return;
+        }
+        root_ = &engine_.CreateTemplate("GameObject");
+        ++objectCount_;
+    }
     if (kind_ == Kind::Scene) {
         for (auto it = doc_.begin(); it != doc_.end(); ++it)
             if (it.key() != "objects" && !IsComment(it.key())) {
@@ -91,6 +95,18 @@ void FileBuilder::Begin() {
 }
 
 bool FileBuilder::Step(size_t budget) {
+    // The outermost builder of a load owns the budget; builders of the
+    // templates it loads on the way (inside this call) share it.
+    struct BudgetScope {
+        AssetLibrary& lib;
+        bool owner;
+        ~BudgetScope() {
+            if (owner) lib.activeBudget_ = nullptr;
+        }
+    } scope{lib_, lib_.activeBudget_ == nullptr};
+    if (scope.owner) lib_.activeBudget_ = &ownBudget_;
+    budget_ = lib_.activeBudget_;
+
     if (!begun_) Begin();
     stepWork_ = 0;
     while (stage_ != Stage::Done && stepWork_ < budget) {
@@ -98,18 +114,20 @@ bool FileBuilder::Step(size_t budget) {
             path_.clear();
             object_ = nullptr;
             fieldType_ = fieldName_ = nullptr;
-            Error("too many errors; stopped reading this file");
+            // A budget used up is reported where it ran out (a file this one uses, as a rule).
+            if (!BudgetUsedUp()) Error("too many errors; stopped reading this file");
+            else if (!failed()) Error("stopped: this load used up its object budget");
             stage_ = Stage::Done;
             break;
         }
         if (stage_ == Stage::Objects) {
             if (kind_ == Kind::Template) {
-                root_ = BuildEntry(doc_, nullptr, 0);
+                BuildTree(doc_, root_.Get());
                 stage_ = Stage::Fields;
             } else if (nextEntry_ < entries_->size()) {
                 PushKey("objects");
                 PushIndex(nextEntry_);
-                if (GameObject* go = BuildEntry((*entries_)[nextEntry_], nullptr, 0)) roots_.emplace_back(go);
+                if (GameObject* go = BuildTree((*entries_)[nextEntry_], nullptr)) roots_.emplace_back(go);
                 Pop();
                 Pop();
                 ++nextEntry_;
@@ -128,7 +146,23 @@ bool FileBuilder::Step(size_t budget) {
     return stage_ == Stage::Done;
 }
 
+bool FileBuilder::Charge(size_t n) {
+    if (!budget_) return true;
+    if (budget_->usedUp) return false;
+    if (n <= lib_.objectBudget && budget_->used <= lib_.objectBudget - n) {
+        budget_->used += n;
+        return true;
+    }
+    budget_->usedUp = true;
+    Error("object budget used up: one load may create at most " + std::to_string(lib_.objectBudget) +
+          " objects, templates included, and this one had made " + std::to_string(budget_->used) +
+          (n > 1 ? " when this copy asked for " + std::to_string(n) + " more" : std::string()) +
+          " (look for templates that use each other several times over)");
+    return false;
+}
+
 GameObject* FileBuilder::NewObject(const std::string& name, Transform* parent) {
+    if (!Charge(1)) return nullptr;
     GameObject& go = kind_ == Kind::Template ? engine_.CreateTemplate(name) : engine_.CreateGameObject(name);
     if (parent) go.transform().SetParent(parent, false);
     ++objectCount_;
@@ -136,7 +170,43 @@ GameObject* FileBuilder::NewObject(const std::string& name, Transform* parent) {
     return &go;
 }
 
-GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth) {
+GameObject* FileBuilder::BuildTree(const Json& e, GameObject* into) {
+    GameObject* go = BuildEntry(e, nullptr, 0, into);
+    // The tasks set the place of their own messages; the caller's is kept.
+    std::string path = path_;
+    std::vector<size_t> marks = pathMarks_;
+    RunTasks();
+    path_ = std::move(path);
+    pathMarks_ = std::move(marks);
+    return go;
+}
+
+void FileBuilder::RunTasks() {
+    while (!tasks_.empty()) {
+        if (StopRequested()) {
+            tasks_.clear();
+            break;
+        }
+        Task t = std::move(tasks_.back());
+        tasks_.pop_back();
+        path_ = std::move(t.path);
+        pathMarks_.clear();
+        if (t.kind != Task::Kind::Entry) object_ = t.object;
+        switch (t.kind) {
+            case Task::Kind::Entry:
+                BuildEntry(*t.json, t.object ? &t.object->transform() : nullptr, t.depth);
+                break;
+            case Task::Kind::Overrides:
+                ApplyOverrides(*t.object, *t.json, t.depth);
+                break;
+            case Task::Kind::Override:
+                ApplyOverride(*t.object, t.key, *t.json, t.depth);
+                break;
+        }
+    }
+}
+
+GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth, GameObject* into) {
     if (!e.is_object()) {
         Error(std::string("expected an object {...}, got ") + JsonTypeName(e));
         return nullptr;
@@ -149,6 +219,7 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
     GameObject* go = nullptr;
     std::string name = "GameObject";
     if (auto n = e.find("name"); n != e.end() && n->is_string()) name = n->get<std::string>();
+    bool failedTemplate = false;
     if (auto t = e.find("template"); t != e.end()) {
         PushKey("template");
         object_ = nullptr;
@@ -160,8 +231,19 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
             const std::string path = t->get<std::string>();
             std::string why;
             if (GameObject* tpl = lib_.LoadTemplate(path, errors_, why)) {
-                go = &CloneHierarchy(engine_, *tpl, parent, kind_ == Kind::Template);
-                const size_t n = CountObjects(*go);
+                // A template root made in advance is one of the copy's objects already.
+                const size_t n = CountObjects(*tpl) - (into ? 1 : 0);
+                if (!Charge(n)) {
+                    Pop();
+                    entryObject_.clear();
+                    return nullptr;
+                }
+                if (into) {
+                    CloneInto(engine_, *tpl, *into, kind_ == Kind::Template);
+                    go = into;
+                } else {
+                    go = &CloneHierarchy(engine_, *tpl, parent, kind_ == Kind::Template);
+                }
                 objectCount_ += n;
                 stepWork_ += n;
                 if (e.find("name") == e.end()) name = tpl->name;
@@ -171,9 +253,10 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth)
         }
         Pop();
         entryObject_.clear();
+        failedTemplate = !go;
     }
-    const bool failedTemplate = !go && e.contains("template");
-    if (!go) go = NewObject(name, parent);
+    if (!go) go = into ? into : NewObject(name, parent);
+    if (!go) return nullptr;
     if (failedTemplate) placeholders_.push_back(go->handle());
     go->name = name;
     if (auto& slot = names_[name]; slot.object.handle().index == 0) slot.object = go;
@@ -227,24 +310,26 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
         ApplyComponents(go, *it);
         Pop();
     }
+    // Children, then overrides, run as tasks: pushed last-first, so the
+    // children build in order, each with all of its own, before the overrides.
+    if (auto it = e.find("overrides"); it != e.end() && !IsPlaceholder(&go)) {
+        PushKey("overrides");
+        tasks_.push_back({Task::Kind::Overrides, &*it, &go, depth, path_, {}});
+        Pop();
+    }
     if (auto it = e.find("children"); it != e.end()) {
         PushKey("children");
         if (!it->is_array()) {
             Error(std::string("expected a list [...] of objects, got ") + JsonTypeName(*it));
         } else {
-            for (size_t i = 0; i < it->size() && !StopRequested(); ++i) {
+            for (size_t i = it->size(); i-- > 0;) {
                 PushIndex(i);
-                BuildEntry((*it)[i], &go.transform(), depth + 1);
+                tasks_.push_back({Task::Kind::Entry, &(*it)[i], &go, depth + 1, path_, {}});
                 Pop();
             }
         }
         Pop();
         object_ = &go;
-    }
-    if (auto it = e.find("overrides"); it != e.end() && !IsPlaceholder(&go)) {
-        PushKey("overrides");
-        ApplyOverrides(go, *it, depth);
-        Pop();
     }
 }
 
@@ -321,11 +406,22 @@ void FileBuilder::ApplyOverrides(GameObject& go, const Json& overrides, int dept
         Error(std::string("expected an object {\"Child/Path\": {...}, ...}, got ") + JsonTypeName(overrides));
         return;
     }
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
-        if (IsComment(it.key())) continue;
-        PushKey(it.key());
+    // One task per override, in the file's order; each finds its target when it
+    // runs, after the ones before it (which may have added children) are done.
+    std::vector<Json::const_iterator> keys;
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        if (!IsComment(it.key())) keys.push_back(it);
+    for (size_t i = keys.size(); i-- > 0;) {
+        PushKey(keys[i].key());
+        tasks_.push_back({Task::Kind::Override, &*keys[i], &go, depth, path_, keys[i].key()});
+        Pop();
+    }
+}
+
+void FileBuilder::ApplyOverride(GameObject& go, const std::string& key, const Json& body, int depth) {
+    {
         GameObject* target = &go;
-        std::string_view rest = it.key();
+        std::string_view rest = key;
         while (target && !rest.empty()) {
             const size_t slash = rest.find('/');
             const std::string_view seg = rest.substr(0, slash);
@@ -337,9 +433,8 @@ void FileBuilder::ApplyOverrides(GameObject& go, const Json& overrides, int dept
             target = next;
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         }
-        if (target && !it->is_object()) Error(std::string("expected an object {...}, got ") + JsonTypeName(*it));
-        else if (target) ApplyEntry(*target, *it, true, depth + 1);
-        Pop();
+        if (target && !body.is_object()) Error(std::string("expected an object {...}, got ") + JsonTypeName(body));
+        else if (target) ApplyEntry(*target, body, true, depth + 1);
         object_ = &go;
     }
 }

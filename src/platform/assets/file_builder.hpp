@@ -16,6 +16,17 @@
 // Errors never stop the pass at the first one (a designer wants them all),
 // only after kMaxErrors; a builder with errors has failed and its objects are
 // to be discarded by the caller.
+//
+// Stack use: the object pass walks a file's object tree with a work list of
+// its own, not by recursion, so the 64 levels of children a file may have
+// cost no stack. What recurses is a template used inside a file being built
+// (loaded on the spot, a builder inside the builder), at most
+// AssetLibrary's 32 templates deep; a tested budget of 1 MB of stack holds
+// that nesting with files at the depth limit.
+//
+// Object budget: every object a load creates, in the scene and in the
+// templates it loads on the way, counts against AssetLibrary::objectBudget;
+// the file where the budget runs out gets the error and the load stops.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,19 +96,37 @@ private:
         bool ambiguous = false;
     };
 
+    // Work of the object pass still to do: what a recursive walk would do
+    // after returning to its caller, in the same order.
+    struct Task {
+        enum class Kind { Entry, Overrides, Override } kind;
+        const Json* json;    // the entry, the "overrides" object or one override's body
+        GameObject* object;  // Entry: the parent (null at the top); else the object overridden
+        int depth;
+        std::string path;  // the JSON path where the task reads
+        std::string key;   // Override: "Child/Grandchild"
+    };
+
     void Begin();
-    GameObject* BuildEntry(const Json& e, Transform* parent, int depth);
+    // Builds an entry and everything below it; `into` is the template's own root.
+    GameObject* BuildTree(const Json& e, GameObject* into);
+    void RunTasks();
+    GameObject* BuildEntry(const Json& e, Transform* parent, int depth, GameObject* into = nullptr);
     void ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth);
     void ApplyTransform(GameObject& go, const Json& e);
     void ApplyComponents(GameObject& go, const Json& comps);
     void ApplyOverrides(GameObject& go, const Json& overrides, int depth);
+    void ApplyOverride(GameObject& go, const std::string& key, const Json& body, int depth);
+    // Takes `n` objects from the load's budget; false (reported here) when it is used up.
+    bool Charge(size_t n);
+    bool BudgetUsedUp() const { return budget_ && budget_->usedUp; }
     void ReadComponent(const PendingComponent& p);
     std::shared_ptr<void> ReadDataObject(const TypeInfo& type, const Json& object);
     const DataFile* LoadDataFile(const Json& value);
     GameObject* FindObject(std::string_view idOrName);
     GameObject* NewObject(const std::string& name, Transform* parent);
     void ErrorAt(const std::string& message, GameObject* object, const std::string& field = {});
-    bool StopRequested() const { return errors_.size() - errorsAtStart_ >= kMaxErrors; }
+    bool StopRequested() const { return errors_.size() - errorsAtStart_ >= kMaxErrors || BudgetUsedUp(); }
 
     AssetLibrary& lib_;
     Engine& engine_;
@@ -114,6 +143,9 @@ private:
     size_t nextPending_ = 0;
     size_t stepWork_ = 0;
     std::vector<PendingComponent> pending_;
+    std::vector<Task> tasks_;
+    ObjectBudget ownBudget_;            // used when this builder is the outermost of a load
+    ObjectBudget* budget_ = nullptr;    // the load's budget (set by Step)
     std::unordered_map<std::string, Ref<GameObject>> ids_;
     std::unordered_map<std::string, NameEntry> names_;
     // Objects standing in for a template that failed: its error is reported
@@ -138,6 +170,11 @@ private:
 // scene being built, under `parent` (keeping local values). References inside
 // the copy are remapped to the copy (Component::OnCloned). Runs no hooks.
 GameObject& CloneHierarchy(Engine& engine, const GameObject& src, Transform* parent, bool asTemplate);
+// The same into the existing object `dst` (a template's root made in advance):
+// it gets src's tag, placement, active flag, components and children.
+void CloneInto(Engine& engine, const GameObject& src, GameObject& dst, bool asTemplate);
+// The objects of a hierarchy, `go` included.
+size_t CountObjects(const GameObject& go);
 
 // "Level/Atm" for messages.
 std::string ObjectPath(const GameObject* go);

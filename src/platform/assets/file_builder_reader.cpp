@@ -101,7 +101,7 @@ bool FileBuilder::ResolveRef(const Json& value, RefTarget& out) {
         out.object = root_.Get();  // a template that names itself: each copy gets the copy
     } else {
         std::string why;
-        out.object = lib_.LoadTemplate(target, errors_, why);
+        out.object = lib_.LoadTemplate(target, errors_, why, TemplateUse::Refer);
         if (!out.object) {
             Error(why);
             return false;

@@ -107,23 +107,32 @@ void Engine::SyncComponent(Component& c) {
     }
 }
 
-void Engine::SyncSubtree(GameObject& go) {
-    // Copies with handles: a hook may add, destroy or move components and children.
+void Engine::SyncSubtree(GameObject& root) {
+    // Depth first with a work list, not recursion: hierarchies built from
+    // template chains are thousands of levels deep. Copies with handles: a
+    // hook may add, destroy or move components and children.
+    std::vector<ObjectHandle> work{root.handle()};
     std::vector<std::pair<Component*, ObjectHandle>> comps;
-    comps.reserve(go.components_.size());
-    for (auto& c : go.components_) comps.emplace_back(c.get(), c->handle());
-    const ObjectHandle h = go.handle();
-    for (auto [c, ch] : comps) {
-        if (detail::Objects().Resolve(h) != &go) return;  // destroyed by a hook
-        if (detail::Objects().Resolve(ch) != c) continue;
-        SyncComponent(*c);
+    while (!work.empty()) {
+        const ObjectHandle h = work.back();
+        work.pop_back();
+        auto* go = static_cast<GameObject*>(detail::Objects().Resolve(h));
+        if (!go) continue;
+        comps.clear();
+        for (auto& c : go->components_) comps.emplace_back(c.get(), c->handle());
+        bool gone = false;
+        for (auto [c, ch] : comps) {
+            if (detail::Objects().Resolve(h) != go) {
+                gone = true;  // destroyed by a hook
+                break;
+            }
+            if (detail::Objects().Resolve(ch) != c) continue;
+            SyncComponent(*c);
+        }
+        if (gone || detail::Objects().Resolve(h) != go) continue;
+        const auto& kids = go->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back((*it)->gameObject().handle());
     }
-    if (detail::Objects().Resolve(h) != &go) return;
-    std::vector<ObjectHandle> kids;
-    kids.reserve(go.transform().children().size());
-    for (Transform* t : go.transform().children()) kids.push_back(t->gameObject().handle());
-    for (ObjectHandle k : kids)
-        if (Object* o = detail::Objects().Resolve(k)) SyncSubtree(*static_cast<GameObject*>(o));
 }
 
 GameObject& Engine::Instantiate(const GameObject& original) {
@@ -225,8 +234,15 @@ void Engine::DestroyImmediate(Object* obj) {
 }
 
 void Engine::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
-    out.push_back(&go);
-    for (Transform* c : go.transform().children()) CollectSubtree(c->gameObject(), out);
+    // Depth first, parents before children, without recursion (deep template chains).
+    std::vector<GameObject*> work{&go};
+    while (!work.empty()) {
+        GameObject* g = work.back();
+        work.pop_back();
+        out.push_back(g);
+        const auto& kids = g->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back(&(*it)->gameObject());
+    }
 }
 
 void Engine::RemoveComponentNow(Component& c) {
@@ -469,6 +485,7 @@ void Engine::Frame(float unscaledDt) {
     input_.BeginFrame();
     // Index loops over the modules: a hook may create a module (GetModule), which appends.
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->BeginFrame();
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->DispatchMainThread();
     scenes_->Advance();
     RunStarts();
 

@@ -2,7 +2,9 @@
 // Engine: owns every object of the running game and drives the frame.
 //
 // Frame order (Frame()):
-//   input sampled -> Start pass -> fixed steps due (each: Start pass,
+//   input sampled (module BeginFrame: UI presses) -> module
+//   DispatchMainThread (events of services' worker threads) -> scene load
+//   advanced -> Start pass -> fixed steps due (each: Start pass,
 //   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
 //   Update -> delayed calls due -> routines resumed -> tweens advanced ->
 //   LateUpdate -> deferred destroys. The front end renders after Frame().

@@ -13,6 +13,12 @@ public:
     // Right after input is sampled, before anything else of the frame (the UI
     // takes the presses it hits here, before the game sees them).
     virtual void BeginFrame() {}
+    // Main-thread hand-off: once per frame, after every module's BeginFrame
+    // (the UI has taken this frame's presses), before the scene load advances
+    // and before any Start or Update. Services whose work finishes on other
+    // threads (the ads SDK) deliver their events to game code here, so game
+    // handlers only ever run on the main thread, at one place of the frame.
+    virtual void DispatchMainThread() {}
     // Physics stage: after every FixedUpdate of one fixed step of `dt` s.
     virtual void FixedStep(float dt) {}
     // Tween stage: after routines, before LateUpdate, with the scaled delta.

@@ -5,13 +5,15 @@
 namespace platform::log {
 namespace {
 bool g_enabled = true;
+bool g_keepOn = false;
+void ApplyLevel() { spdlog::set_level(g_enabled || g_keepOn ? spdlog::level::info : spdlog::level::off); }
 bool g_capturing = false;
 std::vector<std::string>& CaptureBuffer() {
     static std::vector<std::string> lines;
     return lines;
 }
 void Write(spdlog::level::level_enum level, const char* prefix, std::string_view msg) {
-    if (!g_enabled) return;
+    if (!g_enabled && !g_keepOn) return;
     if (g_capturing) CaptureBuffer().push_back(std::string(prefix) + ": " + std::string(msg));
     spdlog::log(level, "{}", msg);
 }
@@ -19,9 +21,14 @@ void Write(spdlog::level::level_enum level, const char* prefix, std::string_view
 
 void SetEnabled(bool on) {
     g_enabled = on;
-    spdlog::set_level(on ? spdlog::level::info : spdlog::level::off);
+    ApplyLevel();
 }
 bool Enabled() { return g_enabled; }
+void KeepOn(bool on) {
+    g_keepOn = on;
+    ApplyLevel();
+}
+bool keptOn() { return g_keepOn; }
 void Info(std::string_view msg) { Write(spdlog::level::info, "info", msg); }
 void Warning(std::string_view msg) { Write(spdlog::level::warn, "warning", msg); }
 void Error(std::string_view msg) { Write(spdlog::level::err, "error", msg); }

@@ -1,6 +1,11 @@
 #pragma once
 // Log output through spdlog with one global switch (SetEnabled(false) silences
 // everything). Tests can capture lines to check exact messages.
+//
+// KeepOn(true) is the developers' override (the tools' --log): lines are
+// written even while the switch is off, so a game that switches its log off
+// at start can still be watched. Enabled() keeps reporting the switch itself.
+// The tools' own messages (usage, asset errors) do not go through this log.
 #include <fmt/format.h>
 
 #include <string>
@@ -11,6 +16,8 @@ namespace platform::log {
 
 void SetEnabled(bool on);
 bool Enabled();
+void KeepOn(bool on);
+bool keptOn();
 void Info(std::string_view msg);
 void Warning(std::string_view msg);
 void Error(std::string_view msg);

@@ -32,14 +32,16 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
         log::Error(op->error);
         return op;
     }
-    if (pending_) {
-        // A newer request wins, as the player expects the last button pressed to count.
-        Fail(*pending_, "scenes: replaced by a newer load");
-    }
-    pending_ = std::make_unique<Pending>();
-    pending_->op = op;
-    pending_->sceneId = nextSceneId_++;
-    pending_->ctx = std::make_unique<SceneBuildContext>(SceneBuildContext{engine_, index, 0.f, {}, 0});
+    auto fresh = std::make_unique<Pending>();
+    fresh->op = op;
+    fresh->sceneId = nextSceneId_++;
+    fresh->ctx = std::make_unique<SceneBuildContext>(SceneBuildContext{engine_, index, 0.f, {}, 0});
+    // A newer request wins, as the player expects the last button pressed to count.
+    // Inside Advance the load in progress is in use (its builder or its new
+    // scene's hooks are running), so the request waits until Advance is done with it.
+    std::unique_ptr<Pending>& slot = advancing_ ? queued_ : pending_;
+    if (slot) Fail(*slot, "scenes: replaced by a newer load");
+    slot = std::move(fresh);
     return op;
 }
 
@@ -51,20 +53,36 @@ void SceneManager::Fail(Pending& p, const std::string& why) {
 }
 
 void SceneManager::Advance() {
-    if (!pending_) return;
-    Pending& p = *pending_;
+    if (advancing_ || !pending_) return;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{advancing_};
+    advancing_ = true;
+    const bool over = Step(*pending_);
+    advancing_ = false;
+    if (over) pending_.reset();
+    if (queued_) {
+        // Asked for during this step: it replaces a build still in progress.
+        if (pending_) Fail(*pending_, "scenes: replaced by a newer load");
+        pending_ = std::move(queued_);
+    }
+}
+
+bool SceneManager::Step(Pending& p) {
     if (p.built) {
         engine_.ActivateScene(p.sceneId);
         activeIndex_ = p.op->buildIndex;
         p.op->progress = 1.f;
         p.op->isDone = true;
-        pending_.reset();
-        return;
+        return true;
     }
     engine_.SetBuildScene(p.sceneId);
     BuildStatus st = BuildStatus::Failed;
     try {
-        st = scenes_[static_cast<size_t>(p.op->buildIndex)].builder(*p.ctx);
+        // A copy: the builder may change the scene list (SetScene) while it runs.
+        const SceneBuilder builder = scenes_[static_cast<size_t>(p.op->buildIndex)].builder;
+        st = builder(*p.ctx);
     } catch (const std::exception& e) {
         p.ctx->error = e.what();
     }
@@ -75,16 +93,23 @@ void SceneManager::Advance() {
                                     ? fmt::format("scenes: building scene '{}' failed", SceneName(p.op->buildIndex))
                                     : p.ctx->error;
         Fail(p, why);
-        pending_.reset();
-        return;
+        return true;
     }
     const float own = st == BuildStatus::Done ? 1.f : std::clamp(p.ctx->progress, 0.f, 1.f);
     p.op->progress = 0.9f * own;
     if (st == BuildStatus::Done) p.built = true;
+    return false;
 }
 
 bool SceneManager::LoadScene(int index) {
     auto op = LoadSceneAsync(index);
+    if (advancing_) {
+        if (!op->failed)
+            log::Warning(fmt::format("scenes: LoadScene({}) inside a scene load's own callbacks is queued and runs "
+                                     "after that load (use LoadSceneAsync there)",
+                                     index));
+        return !op->failed;
+    }
     for (int guard = 0; guard < 100000 && !op->isDone; ++guard) Advance();
     return !op->failed;
 }

@@ -9,6 +9,14 @@
 // objects get Awake/OnEnable, progress becomes 1 and isDone true.
 // A builder that fails leaves the running scene as it was; the operation is
 // done with `failed` set and the error in `error` (also logged).
+//
+// A newer request wins over the load in progress. A request made from inside
+// a load's own work (a builder step, an Awake/OnEnable of the scene being
+// activated, an OnDisable/OnDestroy of the scene being released) is queued:
+// the step or the activation in progress finishes first, with the objects and
+// the operation it uses intact; then the queued request takes over. An
+// activation so interrupted still completes (its operation ends done, not
+// failed); a build so interrupted ends failed as replaced.
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,10 +58,12 @@ public:
     // Unknown index: logs an error and returns an operation that is done and failed.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
     // Builds and activates at once; false (logged) when the index is unknown or the build fails.
+    // From inside a load's own work it cannot build at once (that would tear the scene
+    // being activated): it is then queued as LoadSceneAsync is, and true means queued.
     bool LoadScene(int index);
     // Build index of the scene running now, -1 before any load.
     int activeBuildIndex() const { return activeIndex_; }
-    bool loading() const { return pending_ != nullptr; }
+    bool loading() const { return pending_ != nullptr || queued_ != nullptr; }
 
     // Called by the engine at the start of every frame.
     void Advance();
@@ -71,10 +81,14 @@ private:
     };
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(scenes_.size()); }
     void Fail(Pending& p, const std::string& why);
+    // One build step or the activation of pending_; true when the load is over.
+    bool Step(Pending& p);
 
     Engine& engine_;
     std::vector<Entry> scenes_;
-    std::unique_ptr<Pending> pending_;
+    std::unique_ptr<Pending> pending_;  // never replaced or freed while advancing_
+    std::unique_ptr<Pending> queued_;   // the newest request made while advancing_
+    bool advancing_ = false;            // inside Advance: a builder step or an activation runs
     int activeIndex_ = -1;
     int nextSceneId_ = 2;  // 1 is the engine's initial scene
 };

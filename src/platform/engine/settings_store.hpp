@@ -6,11 +6,40 @@
 // folder named by the environment variable TILLRIDER_DATA_DIR (tests, tools,
 // --data-dir), created when missing.
 //
-// Every write is durable: the whole store goes to settings.json.tmp, which is
-// flushed and fsync'ed, then renamed over settings.json (and the folder
-// fsync'ed), so a crash at any moment leaves either the old or the new file.
-// A leftover settings.json.tmp (a write that never reached its rename) is
-// ignored and overwritten by the next write.
+// Every write is durable: the file is written to a temporary file of this
+// write's own (settings.json.tmp-<pid>-<random>, created exclusively in the
+// same folder), flushed and fsync'ed, then renamed over settings.json and the
+// folder fsync'ed, so a crash at any moment leaves either the old or the new
+// file, and a reader (another process) always sees one whole file.
+//
+// Several stores on one folder (the game and a tool, two windows): a write
+// takes the advisory lock settings.json.lock (flock; the lock file is created
+// on first need and never removed), reads the file again under it, applies
+// only this store's own changes since its last write (sets, deletes, a
+// DeleteAll) to what is on disk, writes and renames, and unlocks. So no store
+// drops a key another one wrote. Two stores writing the same key: the later
+// write wins for that key, and the earlier store does not write its old value
+// back. After a write the store's values are what the file holds, keys of the
+// other writers included. A DeleteAll removes every key on disk at its write.
+// A file removed from outside counts as every key deleted; a file damaged
+// from outside is kept aside (below) and the store's own values are written
+// in its place. The lock is waited for up to 5 s; a write that cannot get it
+// fails like any other failed write. Temporary files left by a crashed write
+// are ignored by reads and removed by the next write (under the lock, no
+// other write is in progress).
+//
+// A write that fails (no lock, disk full, read-only folder) keeps the change
+// in memory for this session, logs why, and is tried again with the store's
+// next write.
+//
+// Nothing is written that the store could not read back:
+//  - a key that is not valid UTF-8 is refused by SetInt/SetFloat (logged,
+//    lastError());
+//  - a write that would make the file larger than 1 MiB (the most a read
+//    accepts) is refused with an error naming the key and the size; the file
+//    is not touched and the refused Set changes nothing in memory either, so
+//    memory and file agree. Memory-only stores keep the same limit.
+// Refused writes leave run overrides (OverrideInt/OverrideFloat) in place.
 //
 // Reading the file:
 //  - missing: defaults (no message);
@@ -34,6 +63,7 @@
 // (logged): JSON cannot hold it and no caller means it.
 #include <map>
 #include <string>
+#include <variant>
 
 namespace platform {
 
@@ -78,13 +108,47 @@ public:
     static void SetBeforeRenameHookForTests(BeforeRenameHook hook);
 
 private:
+    struct Values {
+        std::map<std::string, int> ints;
+        std::map<std::string, float> floats;
+        bool operator==(const Values&) const = default;
+    };
+    // One key's change: its new int or float, or its removal.
+    struct Removed {
+        bool operator==(const Removed&) const = default;
+    };
+    using Change = std::variant<int, float, Removed>;
+    // How a read of the file ended.
+    enum class Read {
+        Missing,   // no file: no values
+        Clean,     // every entry taken
+        Partial,   // some entries dropped, the original copied aside
+        Replaced,  // not a settings file, moved aside: no values
+        Refused,   // bad, and it could not be kept aside: never write over it
+    };
+
+    static void Apply(Values& values, const std::string& key, const Change& change);
+    // Reads path_ into `out` with the keep-aside rules (logged).
+    Read ReadFile(Values& out);
     void Load();
-    void Save();
+    // Makes `change` of `key` (or, with clearAll, a DeleteAll) this store's
+    // and writes it with the changes not yet on disk; `what` names the call
+    // in messages. False when refused (nothing changed), true when taken,
+    // even if the write failed (kept for the session, logged).
+    bool Commit(const std::string& what, const std::string& key, const Change& change, bool clearAll = false);
+    // Writes `text` to path_ through a temporary file of its own; false (and
+    // logged) on failure. The caller holds the lock.
+    bool WriteDurably(const std::string& text);
     void Fail(std::string message);
     std::string KeepAside(bool copy);
 
-    std::map<std::string, int> ints_;
-    std::map<std::string, float> floats_;
+    Values values_;
+    // This store's changes that are not yet on disk (normally none; a failed
+    // write leaves its change here for the next one). clearPending_: a
+    // DeleteAll precedes them.
+    std::map<std::string, Change> pending_;
+    bool clearPending_ = false;
+    std::string copiedAside_;  // text of the file last copied aside, so a re-read does not copy it again
     std::map<std::string, int> overrideInts_;
     std::map<std::string, float> overrideFloats_;
     std::string path_;  // empty: memory only

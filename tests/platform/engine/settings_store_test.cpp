@@ -3,10 +3,12 @@
 #include "platform/engine/settings_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +37,35 @@ bool AnyLineHas(const std::vector<std::string>& lines, const std::string& a, con
         if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
     return false;
 }
+
+// Temporary files of writes in the folder (settings.json.tmp...).
+std::vector<fs::path> TemporaryFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("settings.json.tmp", 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+// Files this process writes cannot grow past `bytes` while alive (writes
+// fail with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -335,39 +366,50 @@ TEST_F(SettingsStoreTest, WriteInterruptedBeforeItsRenameLeavesTheOldValues) {
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the write never reached its rename";
 
     EXPECT_EQ(ReadFile(file), before);
-    ASSERT_TRUE(fs::exists(dir / "settings.json.tmp"));
-    EXPECT_NE(ReadFile(dir / "settings.json.tmp").find("\"level\": 2"), std::string::npos);
+    const std::vector<fs::path> left = TemporaryFiles(dir);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(ReadFile(left[0]).find("\"level\": 2"), std::string::npos);
     SettingsStore after(dir.string());
     EXPECT_EQ(after.GetInt("level"), 1);
     EXPECT_EQ(after.GetFloat("IncomeValue"), 2.5f);
     EXPECT_EQ(after.lastError(), "");
 
-    after.SetInt("level", 3);  // the next write replaces the leftover and completes
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    after.SetInt("level", 3);  // the next write removes the leftover and completes
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<fs::path>{});
     EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 3);
 }
 
 TEST_F(SettingsStoreTest, LeftoverTemporaryFileIsIgnored) {
     { SettingsStore(dir.string()).SetInt("level", 4); }
-    WriteFile(dir / "settings.json.tmp", "{\"ints\": {\"lev");  // torn write of a crashed run
+    WriteFile(dir / "settings.json.tmp", "{\"ints\": {\"lev");  // torn writes of crashed runs
+    WriteFile(dir / "settings.json.tmp-123-0badf00d", "{\"ints\": {\"level\": 9");
     SettingsStore s(dir.string());
     EXPECT_EQ(s.GetInt("level"), 4);
     EXPECT_EQ(s.lastError(), "");
     EXPECT_FALSE(fs::exists(dir / "settings.json.bad-1"));
+    s.SetInt("level", 5);
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<fs::path>{});
+    EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 5);
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsTheValueForTheSession) {
     SettingsStore s(dir.string());
     s.SetInt("level", 1);
-    fs::create_directory(dir / "settings.json.tmp");  // the temporary file cannot be created
     platform::log::StartCapture();
-    s.SetInt("level", 2);
+    {
+        FileSizeLimit full(8);  // the temporary file cannot be written, as on a full disk
+        s.SetInt("level", 2);
+    }
     const auto lines = platform::log::StopCapture();
     EXPECT_TRUE(AnyLineHas(lines, "error: settings: cannot write", "settings.json.tmp"));
     EXPECT_NE(s.lastError(), "");
     EXPECT_EQ(s.GetInt("level"), 2);
-    fs::remove(dir / "settings.json.tmp");
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<fs::path>{});
     EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 1);
+
+    s.SetInt("other", 1);  // the next write carries the kept change too
+    EXPECT_EQ(s.lastError(), "");
+    EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 2);
 }
 
 // ---- where the file lives
