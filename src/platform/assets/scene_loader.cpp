@@ -135,7 +135,8 @@ int AddSceneFile(Engine& engine, const std::string& assetPath) {
     return engine.scenes().AddScene(SceneName(assetPath), SceneFileBuilder(assetPath));
 }
 
-bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors) {
+bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors,
+                   std::vector<std::string>* pathsOut) {
     AssetLibrary& lib = engine.GetModule<AssetLibrary>();
     const std::string file = NormalAssetPath(listPath);
     const size_t before = errors.size();
@@ -171,6 +172,7 @@ bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<Asse
     if (errors.size() != before) return false;
     for (size_t i = 0; i < paths.size(); ++i)
         engine.scenes().SetScene(static_cast<int>(i), SceneName(paths[i]), SceneFileBuilder(paths[i]));
+    if (pathsOut) *pathsOut = paths;
     return true;
 }
 

@@ -38,7 +38,9 @@ int AddSceneFile(Engine& engine, const std::string& assetPath);
 // Sets build indices 0..n-1 of the engine's scene list from `listPath`
 // (build index = position in the list). False, with the problems in `errors`, when the list
 // cannot be read or names a missing file; the scene list is then unchanged.
-bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors);
+// `paths`, when given, receives the scene files in build order.
+bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors,
+                   std::vector<std::string>* paths = nullptr);
 
 // A check the game adds on top of each file's own validation, for what a
 // component cannot run without (a reference left out, a component it needs
