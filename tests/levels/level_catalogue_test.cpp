@@ -13,6 +13,8 @@
 #include "levels/level_data_so.hpp"
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
+#include "platform/services/simulated_ads.hpp"
+#include "services/ads_manager.hpp"
 #include "support/game_test.hpp"
 
 namespace {
@@ -143,6 +145,26 @@ TEST_F(CatalogueTest, TheLevelIsACopyAtTheOriginGoingWithTheScene) {
     const platform::Ref<platform::GameObject> ref(copy);
     ASSERT_TRUE(engine.scenes().LoadScene(engine.scenes().activeBuildIndex()));
     EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(CatalogueTest, TheLevelsBannerIsRequestedBeforeItsContentExists) {
+    platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(platform::SimulatedAdsOptions{}));
+    std::vector<bool> contentThere;  // at each banner request
+    AdsManager::SetImpressionSink([&](AdsType t) {
+        if (t == AdsType::Banner) contentThere.push_back(engine.Find("Level3 (Clone)") != nullptr);
+    });
+    engine.settings().SetInt("level", 3);
+    const int index = engine.scenes().AddScene(
+        "Game_Scene", platform::assets::SceneTextBuilder("game.json", R"({"objects": [
+          {"name": "AdsManager", "components": {"AdsManager": {}}},
+          {"name": "LevelManager", "components": {"EX_LevelManager": {"levels": "data/ten.json"}}}]})"));
+    ASSERT_TRUE(engine.scenes().LoadScene(index)) << Errors();
+    Frames(1);
+    AdsManager::SetImpressionSink(nullptr);
+    EXPECT_EQ(contentThere, std::vector<bool>{false});
+    ASSERT_NE(AdsManager::GetInstance(), nullptr);
+    EXPECT_NE(AdsManager::GetInstance()->bannerView, nullptr);
+    EXPECT_NE(engine.Find("Level3 (Clone)"), nullptr);
 }
 
 // ---------------------------------------------------------------- operations
