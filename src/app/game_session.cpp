@@ -371,7 +371,7 @@ bool GameSession::UseTrace(const std::string& path, std::string& error) {
 }
 
 bool GameSession::Step(float dt) {
-    if (!error_.empty()) return false;
+    if (traceFailed_) return false;
     platform::Input& input = engine_->input();
     const glm::vec2 scale(static_cast<float>(input.screenWidth()) / static_cast<float>(trace_.width),
                           static_cast<float>(input.screenHeight()) / static_cast<float>(trace_.height));
@@ -391,6 +391,7 @@ bool GameSession::Step(float dt) {
         std::string known;
         if (!FindButtonCentre(*engine_, e.button, centre, known)) {
             error_ = NoButtonError(trace_, e, known);
+            traceFailed_ = true;
             return false;
         }
         input.Queue(Kind::Down, centre);
@@ -398,6 +399,16 @@ bool GameSession::Step(float dt) {
     }
     engine_->Frame(dt);
     ++frame_;
+    // A scene load of the game (the loader's) that failed leaves the running
+    // scene in place, with the log switched off: say so, once per failure.
+    const auto& failed = engine_->GetModule<platform::assets::AssetLibrary>().lastSceneErrors();
+    if (failed.empty()) {
+        loadFailureShown_ = false;
+    } else if (!loadFailureShown_) {
+        loadFailureShown_ = true;
+        error_ = platform::assets::JoinErrors(failed);
+        return false;
+    }
     return true;
 }
 

@@ -109,7 +109,9 @@ public:
     // One frame of `dt` seconds (the headless clock is 1/60 s); this frame's
     // trace events are queued first. A press whose button is not on the
     // screen stops the run: false, with the message in error() (trace file
-    // and line), and the frame is not run.
+    // and line), the frame is not run and no later one. A scene load that
+    // failed in this frame (asset errors): false once, with the errors in
+    // error(); the running scene goes on.
     bool Step(float dt = 1.f / 60.f);
     long frames() const { return frame_; }
     const std::string& error() const { return error_; }
@@ -131,6 +133,8 @@ private:
     size_t nextEvent_ = 0;
     long frame_ = 0;
     std::string error_;
+    bool traceFailed_ = false;
+    bool loadFailureShown_ = false;
     bool waitForGame_ = false;  // the trace starts once the game scene is up
     long offset_ = 0;           // run frame of the trace's frame 0
     std::string startScene_;

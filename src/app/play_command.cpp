@@ -164,7 +164,10 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
-    front.SetStep([&run](platform::Engine&, float dt) { run.Step(dt); });
+    // A load that fails keeps the scene that runs; the player's terminal hears why.
+    front.SetStep([&run](platform::Engine&, float dt) {
+        if (!run.Step(dt)) std::fprintf(stderr, "tillrider play: %s\n", run.error().c_str());
+    });
 
     const char* script = std::getenv("TILLRIDER_PLAY_SCRIPT");
     const char* frames = std::getenv("TILLRIDER_PLAY_FRAMES");

@@ -356,3 +356,132 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the start scene
+
+struct StartRunCase {
+    const char* name;
+    const char* args;
+    int level;  // currentLevelNumber
+    const char* state;
+    float handScore;
+};
+class SimFromTheStart : public ::testing::TestWithParam<StartRunCase> {};
+
+TEST_P(SimFromTheStart, TheStartSceneLoadsTheGameWithoutInput) {
+    const StartRunCase c = GetParam();
+    const SimRun r = Sim(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["scene"], "scenes/start.json");
+    EXPECT_EQ(s["loads"], 1);
+    EXPECT_EQ(s["level"], c.level);
+    EXPECT_EQ(s["state"], c.state);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_EQ(s["ads"]["banner"]["requested"], 1);  // the level's banner
+}
+
+// The default ride taps once the game scene is up: the first level is won as
+// with --scene; the second (stored level 1) is shorter, 4 notes made gems by
+// two gates and 3 more: 19. Past the end of the two levels the number counts on.
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SimFromTheStart,
+    ::testing::Values(StartRunCase{"FirstLevel", "", 0, "Win", 24.f},
+                      StartRunCase{"SecondLevel", "--set level=1 --seconds 20", 1, "Win", 19.f},
+                      StartRunCase{"PastTheEnd", "--set level=5 --seconds 1", 5, "Play", 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sim, WhileTheLoadingScreenIsUpThereIsNoGameYet) {
+    const SimRun r = Sim("--seconds 0.02 --input " + Quoted(WriteTrace("# nothing\n")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["loads"], 0);
+    EXPECT_TRUE(r.summary["level"].is_null());
+    EXPECT_TRUE(r.summary["state"].is_null());
+    EXPECT_EQ(r.summary["settings"], json({{"level", 0}}));
+}
+
+TEST(Sim, ThePressOfAButtonClicksItByName) {
+    // The control's own tap starts the run, then a held press rides.
+    const SimRun r = Sim("--seconds 4 --input " + Quoted(WriteTrace("10 press TapToPlay\n12 down 540 960\n")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["state"], "Play");
+    EXPECT_GT(r.summary["runner"][2].get<float>(), 10.f);
+}
+
+struct BadPressCase {
+    const char* name;
+    const char* trace;
+    const char* message;  // after "<file>:"
+};
+class SimBadPress : public ::testing::TestWithParam<BadPressCase> {};
+
+TEST_P(SimBadPress, NamesTheLineWhenItsFrameComes) {
+    const std::string path = WriteTrace(GetParam().trace);
+    const SimRun r = Sim("--seconds 2 --input " + Quoted(path));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(path + ":" + GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, SimBadPress,
+    ::testing::Values(BadPressCase{"UnknownButton", "0 down 540 960\n1 up 540 960\n30 press PlayButon\n",
+                                   "3: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
+                                   "'TapToPlay')"},
+                      // The tap-to-play control hides itself once pressed.
+                      BadPressCase{"HiddenButton", "10 press TapToPlay\n20 press TapToPlay\n",
+                                   "2: no active button named 'TapToPlay' on the screen at frame 20 (no button is active)"},
+                      BadPressCase{"NoName", "5 press\n", "1: expected 'FRAME press NAME' with the name of a button's object"},
+                      BadPressCase{"Backwards", "5 press A\n3 press B\n",
+                                   "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Broken scene lists and level lists: the run from the start scene is refused
+// and the asset check reports the same, naming file and entry.
+struct BrokenListCase {
+    const char* name;
+    std::function<void(const fs::path& root)> breakIt;
+    const char* message;
+};
+class SimBrokenList : public SimBrokenScene, public ::testing::WithParamInterface<BrokenListCase> {};
+
+TEST_P(SimBrokenList, IsReportedByTheRunAndTheCheck) {
+    GetParam().breakIt(root);
+    const SimRun r = Sim("--seconds 1", Env());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    const SimRun c = Tool("check", "", Env());
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_NE(c.err.find(GetParam().message), std::string::npos) << c.err;
+}
+
+void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, SimBrokenList,
+    ::testing::Values(
+        BrokenListCase{"MissingScene",
+                       [](const fs::path& root) {
+                           WriteJson(root / "scenes.json",
+                                     {{"scenes", {"scenes/start.json", "scenes/game.json", "scenes/menu_v2.json"}}});
+                       },
+                       "assets: scenes.json: scenes[2]: missing scene \"scenes/menu_v2.json\": no such file under assets/"},
+        BrokenListCase{"EmptyLevelList",
+                       [](const fs::path& root) {
+                           WriteJson(root / "data/levels.json", {{"listOf", "EX_Level"}, {"items", json::array()}});
+                       },
+                       "assets: scenes/game.json: object 'LevelManager', field EX_LevelManager.levels: the level list is "
+                       "empty"},
+        BrokenListCase{"MissingLevelTemplate",
+                       [](const fs::path& root) {
+                           WriteJson(root / "data/levels.json",
+                                     {{"listOf", "EX_Level"},
+                                      {"items", {{{"level", "levels/level_01.json"}}, {{"level", "levels/level_03.json"}}}}});
+                       },
+                       "assets: data/levels.json: items[1].level: missing template \"levels/level_03.json\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
