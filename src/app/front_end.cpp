@@ -53,7 +53,7 @@ bool SceneRun::UseTrace(const std::string& path, std::string& error) {
 }
 
 void SceneRun::UseDefaultTrace() {
-    if (impl_->session) impl_->session->SetTrace(DefaultInputTrace(), true);
+    if (impl_->session) impl_->session->SetTrace(DefaultInputTrace());
     else impl_->trace = DefaultInputTrace();
 }
 
@@ -80,6 +80,8 @@ bool SceneRun::Step(float dt) {
 platform::Engine& SceneRun::engine() { return impl_->session ? impl_->session->engine() : *impl_->engine; }
 
 platform::RecordingHaptics* SceneRun::haptics() { return impl_->session ? &impl_->session->haptics() : nullptr; }
+
+long SceneRun::gameFrame() const { return impl_->session ? impl_->session->gameFrame() : impl_->frame; }
 
 bool SceneRun::showcase() const { return !impl_->session; }
 

@@ -36,6 +36,8 @@ public:
     // The run's recording haptics (null for the showcase).
     platform::RecordingHaptics* haptics();
     bool showcase() const;
+    // Frames since the game scene's first frame (-1 before it): what trace frames count.
+    long gameFrame() const;
 
 private:
     struct Impl;

@@ -354,13 +354,16 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
 
 int GameSession::gameSceneLoads() const { return engine_ ? engine_->scenes().completedLoads(gameSceneIndex_) : 0; }
 
-void GameSession::SetTrace(InputTrace trace, bool fromGameScene) {
+long GameSession::gameFrame() const {
+    if (gameStart_ >= 0) return frame_ - gameStart_;
+    return gameSceneLoads() > 0 ? 0 : -1;
+}
+
+void GameSession::SetTrace(InputTrace trace) {
     trace_ = std::move(trace);
     nextEvent_ = 0;
-    waitForGame_ = fromGameScene && gameSceneLoads() == 0;
-    offset_ = waitForGame_ ? 0 : (fromGameScene ? frame_ : 0);
-    while (!waitForGame_ && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame + offset_ < frame_)
-        ++nextEvent_;
+    const long now = gameFrame();
+    while (now >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < now) ++nextEvent_;
 }
 
 bool GameSession::UseTrace(const std::string& path, std::string& error) {
@@ -375,11 +378,8 @@ bool GameSession::Step(float dt) {
     platform::Input& input = engine_->input();
     const glm::vec2 scale(static_cast<float>(input.screenWidth()) / static_cast<float>(trace_.width),
                           static_cast<float>(input.screenHeight()) / static_cast<float>(trace_.height));
-    if (waitForGame_ && gameSceneLoads() > 0) {
-        waitForGame_ = false;
-        offset_ = frame_;
-    }
-    while (!waitForGame_ && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame + offset_ == frame_) {
+    if (gameStart_ < 0 && gameSceneLoads() > 0) gameStart_ = frame_;
+    while (gameStart_ >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == frame_ - gameStart_) {
         const TraceEvent& e = trace_.events[nextEvent_++];
         if (e.button.empty()) {
             input.Queue(e.kind, e.position * scale);

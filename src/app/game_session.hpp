@@ -100,10 +100,9 @@ public:
     bool Start(const RunOptions& o, std::string& error, int screenWidth = 1080, int screenHeight = 1920);
     // The events to feed, by frame; positions are scaled from the trace's
     // screen to the engine's.
-    // With `fromGameScene`, the trace's frame 0 is the first frame after the
-    // game scene's first load completed (the default run taps the game, not
-    // the loading screen); else the run's first frame.
-    void SetTrace(InputTrace trace, bool fromGameScene = false);
+    // A trace plays the game, not the loading screen: its frame 0 is the
+    // game scene's first frame (with --scene, the run's first frame).
+    void SetTrace(InputTrace trace);
     bool UseTrace(const std::string& path, std::string& error);
 
     // One frame of `dt` seconds (the headless clock is 1/60 s); this frame's
@@ -114,6 +113,9 @@ public:
     // error(); the running scene goes on.
     bool Step(float dt = 1.f / 60.f);
     long frames() const { return frame_; }
+    // Frames run since the game scene's first frame (0 in that frame, before
+    // it runs); -1 while the game scene has not loaded yet.
+    long gameFrame() const;
     const std::string& error() const { return error_; }
 
     // The scene file the session started in.
@@ -135,8 +137,7 @@ private:
     std::string error_;
     bool traceFailed_ = false;
     bool loadFailureShown_ = false;
-    bool waitForGame_ = false;  // the trace starts once the game scene is up
-    long offset_ = 0;           // run frame of the trace's frame 0
+    long gameStart_ = -1;  // run frame of the game scene's first frame
     std::string startScene_;
     int gameSceneIndex_ = -1;
 };

@@ -181,7 +181,9 @@ int RunPlay(const PlayOptions& o) {
         size_t next = 0;
         long done = 0;
         for (; done < n; ++done) {
-            if (!PushScriptEvents(trace, next, done, front.window(), engine, error)) {
+            // Trace frames count from the game scene's first frame, as in sim.
+            const long gameFrame = run.gameFrame();
+            if (gameFrame >= 0 && !PushScriptEvents(trace, next, gameFrame, front.window(), engine, error)) {
                 std::fprintf(stderr, "tillrider play: %s\n", error.c_str());
                 engine.Quit();
                 return 1;

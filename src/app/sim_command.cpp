@@ -102,8 +102,7 @@ int RunSim(const SimOptions& o) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
     }
-    // The default run taps the game, whatever the loading screen takes.
-    session.SetTrace(std::move(trace), o.inputTrace.empty());
+    session.SetTrace(std::move(trace));
     const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
     for (long i = 0; i < frames; ++i)
         if (!session.Step()) {

@@ -204,7 +204,7 @@ TEST_P(SimBadTrace, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadTrace,
     ::testing::Values(
-        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move' or 'up')"},
+        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move', 'up' or 'press')"},
         BadTraceCase{"# fine\nhello 1 2\n", "2: unknown word 'hello'"},
         BadTraceCase{"5 down 10 10\n3 up 10 10\n", "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"},
         BadTraceCase{"0 down 2000 10\n", "1: position (2000, 10) is off the 1080 x 1920 screen"},
@@ -427,8 +427,8 @@ TEST_P(SimBadPress, NamesTheLineWhenItsFrameComes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadPress,
-    ::testing::Values(BadPressCase{"UnknownButton", "0 down 540 960\n1 up 540 960\n30 press PlayButon\n",
-                                   "3: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
+    ::testing::Values(BadPressCase{"UnknownButton", "# the play control is up\n30 press PlayButon\n",
+                                   "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
                                    "'TapToPlay')"},
                       // The tap-to-play control hides itself once pressed.
                       BadPressCase{"HiddenButton", "10 press TapToPlay\n20 press TapToPlay\n",
