@@ -407,12 +407,58 @@ TEST(Sim, WhileTheLoadingScreenIsUpThereIsNoGameYet) {
 }
 
 TEST(Sim, ThePressOfAButtonClicksItByName) {
-    // The control's own tap starts the run, then a held press rides.
-    const SimRun r = Sim("--seconds 4 --input " + Quoted(WriteTrace("10 press TapToPlay\n12 down 540 960\n")));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.summary["state"], "Play");
-    EXPECT_GT(r.summary["runner"][2].get<float>(), 10.f);
+    // The start screen's play button (or its pill) starts the run, then a
+    // held press rides.
+    for (const char* button : {"PlayButton", "PlayPill"}) {
+        const SimRun r = Sim("--seconds 4 --input " +
+                             Quoted(WriteTrace(std::string("10 press ") + button + "\n12 down 540 960\n")));
+        ASSERT_EQ(r.status, 0) << button << "\n" << r.err;
+        EXPECT_EQ(r.summary["state"], "Play") << button;
+        EXPECT_EQ(r.summary["screen"], "play") << button;
+        EXPECT_GT(r.summary["runner"][2].get<float>(), 10.f) << button;
+    }
 }
+
+// The first level won by the straight ride, then its next-level button by
+// name: the game scene loads again on the stored level 1, the second level
+// (the catalogue's number 1, LEVEL 2), in front of the start screen; played,
+// its straight ride wins it with 19 (as SecondLevel above) and stores 2.
+struct NextLevelCase {
+    const char* name;
+    const char* seconds;
+    const char* state;
+    const char* screen;
+    float handScore;
+    int storedAfter;  // settings "level" at the end
+};
+class SimNextLevel : public ::testing::TestWithParam<NextLevelCase> {};
+
+TEST_P(SimNextLevel, TheNextLevelButtonLoadsTheSecondLevel) {
+    const NextLevelCase c = GetParam();
+    const SimRun r = Sim(std::string("--seconds ") + c.seconds + " --input " + Quoted(Trace("win_then_next_level.txt")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["scene"], "scenes/start.json");
+    EXPECT_EQ(s["loads"], 2);
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["settings"]["level"], c.storedAfter);
+    EXPECT_EQ(s["state"], c.state);
+    EXPECT_EQ(s["screen"], c.screen);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_EQ(s["ads"]["interstitial"]["shown"], 1) << "the next-level button shows an interstitial first";
+    EXPECT_EQ(s["ads"]["banner"]["requested"], 2) << "one banner per level start";
+    // Each load of the game scene starts its level: 0, then 1.
+    std::vector<int> starts;
+    for (const json& e : s["analytics"])
+        if (e["name"] == "level_start") starts.push_back(e["value"]);
+    EXPECT_EQ(starts, (std::vector<int>{0, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, SimNextLevel,
+    ::testing::Values(NextLevelCase{"BeforeThePlayButton", "40", "Pause", "start", 0.f, 1},
+                      NextLevelCase{"PlayedToItsWin", "75", "Win", "levelComplete", 19.f, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadPressCase {
     const char* name;
@@ -431,12 +477,12 @@ TEST_P(SimBadPress, NamesTheLineWhenItsFrameComes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadPress,
-    ::testing::Values(BadPressCase{"UnknownButton", "# the play control is up\n30 press PlayButon\n",
+    ::testing::Values(BadPressCase{"UnknownButton", "# the start screen is up\n30 press PlayButon\n",
                                    "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
-                                   "'TapToPlay')"},
-                      // The tap-to-play control hides itself once pressed.
-                      BadPressCase{"HiddenButton", "10 press TapToPlay\n20 press TapToPlay\n",
-                                   "2: no active button named 'TapToPlay' on the screen at frame 20 (no button is active)"},
+                                   "'PlayButton', 'PlayPill')"},
+                      // The play button (its pill with it) hides itself once pressed.
+                      BadPressCase{"HiddenButton", "10 press PlayButton\n20 press PlayPill\n",
+                                   "2: no active button named 'PlayPill' on the screen at frame 20 (no button is active)"},
                       BadPressCase{"NoName", "5 press\n", "1: expected 'FRAME press NAME' with the name of a button's object"},
                       BadPressCase{"Backwards", "5 press A\n3 press B\n",
                                    "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"}),
