@@ -83,6 +83,8 @@ platform::RecordingHaptics* SceneRun::haptics() { return impl_->session ? &impl_
 
 long SceneRun::gameFrame() const { return impl_->session ? impl_->session->gameFrame() : impl_->frame; }
 
+int SceneRun::gameSceneLoads() const { return impl_->session ? impl_->session->gameSceneLoads() : 0; }
+
 bool SceneRun::showcase() const { return !impl_->session; }
 
 }  // namespace app

@@ -38,6 +38,8 @@ public:
     bool showcase() const;
     // Frames since the game scene's first frame (-1 before it): what trace frames count.
     long gameFrame() const;
+    // Completed loads of the game scene (0 for the showcase).
+    int gameSceneLoads() const;
 
 private:
     struct Impl;

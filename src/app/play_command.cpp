@@ -7,7 +7,9 @@
 // trace (README, "Input traces") whose events are pushed as SDL mouse events
 // at the window's coordinates, so they take the same road as a real mouse;
 // TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
-// JSON line (state, screen, handScore, moneys, runner) and exits.
+// JSON line (state, screen, level, loads, handScore, moneys, runner) and
+// exits; "level" is the catalogue's currentLevelNumber (null while no game
+// scene runs) and "loads" the completed loads of the game scene, as in sim.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
 #include "core/game_state.hpp"
+#include "levels/ex_level_manager.hpp"
 #include "ui/front_screen.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
@@ -116,17 +119,20 @@ bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platf
     return true;
 }
 
-std::string ScriptSummary(long frames) {
+std::string ScriptSummary(long frames, int loads) {
     platform::Engine* engine = platform::Engine::Current();
     EX_GameManager* gm = engine ? engine->FindObjectOfType<EX_GameManager>() : nullptr;
+    const EX_LevelManager* catalogue = engine ? engine->FindObjectOfType<EX_LevelManager>() : nullptr;
+    const std::string level = catalogue ? std::to_string(catalogue->currentLevelNumber) : "null";
     auto* runner = platform::Engine::Current() ? platform::Engine::Current()->FindObjectOfType<PlayerRunnerController>() : nullptr;
     size_t stack = 0;
     if (gm)
         for (const auto& m : gm->moneys) stack += m ? 1 : 0;
     const glm::vec3 p = runner ? runner->transform().position() : glm::vec3(0.f);
     const std::string_view screen = platform::Engine::Current() ? FrontScreenName(*platform::Engine::Current()) : "none";
-    return fmt::format(R"({{"frames": {}, "state": "{}", "screen": "{}", "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
-                       frames, gm ? StateName(gm->state) : "none", screen, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
+    return fmt::format(
+        R"({{"frames": {}, "state": "{}", "screen": "{}", "level": {}, "loads": {}, "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
+        frames, gm ? StateName(gm->state) : "none", screen, level, loads, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
 }
 
 }  // namespace
@@ -192,7 +198,7 @@ int RunPlay(const PlayOptions& o) {
             }
             if (!front.Frame(engine, 1.f / 60.f)) break;
         }
-        std::printf("%s\n", ScriptSummary(done).c_str());
+        std::printf("%s\n", ScriptSummary(done, run.gameSceneLoads()).c_str());
         engine.Quit();
         return 0;
     }
