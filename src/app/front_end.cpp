@@ -34,10 +34,8 @@ bool SceneRun::Start(const RunOptions& o, int screenWidth, int screenHeight, std
         platform::render::BuildShowcaseScene(*impl_->engine);
         return true;
     }
-    RunOptions withScene = o;
-    if (withScene.scene.empty()) withScene.scene = kDefaultScene;
     impl_->session = std::make_unique<GameSession>();
-    if (!impl_->session->Start(withScene, error, screenWidth, screenHeight)) {
+    if (!impl_->session->Start(o, error, screenWidth, screenHeight)) {
         error = "tillrider: " + error;
         impl_->session.reset();
         return false;
@@ -59,25 +57,33 @@ void SceneRun::UseDefaultTrace() {
     else impl_->trace = DefaultInputTrace();
 }
 
-void SceneRun::Step(float dt) {
-    if (impl_->session) {
-        impl_->session->Step(dt);
-        return;
-    }
+const std::string& SceneRun::error() const {
+    static const std::string none;
+    return impl_->session ? impl_->session->error() : none;
+}
+
+bool SceneRun::Step(float dt) {
+    if (impl_->session) return impl_->session->Step(dt);
     platform::Input& input = impl_->engine->input();
     const InputTrace& t = impl_->trace;
     const glm::vec2 scale(static_cast<float>(input.screenWidth()) / t.width, static_cast<float>(input.screenHeight()) / t.height);
     while (impl_->nextEvent < t.events.size() && t.events[impl_->nextEvent].frame == impl_->frame) {
         const TraceEvent& e = t.events[impl_->nextEvent++];
+        if (!e.button.empty()) continue;  // the showcase has no buttons to press
         input.Queue(e.kind, e.position * scale);
     }
     impl_->engine->Frame(dt);
     ++impl_->frame;
+    return true;
 }
 
 platform::Engine& SceneRun::engine() { return impl_->session ? impl_->session->engine() : *impl_->engine; }
 
 platform::RecordingHaptics* SceneRun::haptics() { return impl_->session ? &impl_->session->haptics() : nullptr; }
+
+long SceneRun::gameFrame() const { return impl_->session ? impl_->session->gameFrame() : impl_->frame; }
+
+int SceneRun::gameSceneLoads() const { return impl_->session ? impl_->session->gameSceneLoads() : 0; }
 
 bool SceneRun::showcase() const { return !impl_->session; }
 

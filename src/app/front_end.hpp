@@ -1,6 +1,6 @@
 #pragma once
-// What the window and the shot command run: the game scene of --scene
-// (default scenes/game.json) through the game session, or the renderer's
+// What the window and the shot command run: the game from its start scene
+// (or the one scene of --scene) through the game session, or the renderer's
 // built-in showcase scene when asked for by the name "@showcase".
 #include <memory>
 #include <string>
@@ -14,8 +14,6 @@ class RecordingHaptics;
 
 namespace app {
 
-// The scene played when --scene is not given.
-inline constexpr const char* kDefaultScene = "scenes/game.json";
 // The scene name of the built-in showcase (no file).
 inline constexpr const char* kShowcaseScene = "@showcase";
 
@@ -30,12 +28,18 @@ public:
     bool UseTrace(const std::string& path, std::string& error);
     // The run the simulator makes without a trace: the first tap, then a still press.
     void UseDefaultTrace();
-    // One frame of `dt` s with the trace's events of that frame.
-    void Step(float dt = 1.f / 60.f);
+    // One frame of `dt` s with the trace's events of that frame; false (and
+    // error()) when a trace press finds no button, and from then on.
+    bool Step(float dt = 1.f / 60.f);
+    const std::string& error() const;
     platform::Engine& engine();
     // The run's recording haptics (null for the showcase).
     platform::RecordingHaptics* haptics();
     bool showcase() const;
+    // Frames since the game scene's first frame (-1 before it): what trace frames count.
+    long gameFrame() const;
+    // Completed loads of the game scene (0 for the showcase).
+    int gameSceneLoads() const;
 
 private:
     struct Impl;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Template, Scene, Material, SceneList, Skip };
+enum class Kind { Template, Scene, Material, SceneList, Data, Skip };
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -27,6 +27,7 @@ Kind KindOf(const fs::path& root, const std::string& path) {
     if (first == "templates" || first == "levels") return Kind::Template;
     if (first == "scenes") return Kind::Scene;
     if (first == "materials") return Kind::Material;
+    if (first == "data") return Kind::Data;
     Json doc;
     ParseFailure f;
     if (!ReadAssetJson(root, path, doc, f) || !doc.is_object()) return Kind::Skip;
@@ -82,7 +83,7 @@ std::string CheckReport::Summary() const {
     std::string s = "assets: " + Plural(files(), "file", "files") + " checked (" +
                     Plural(templates, "template", "templates") + ", " + Plural(scenes, "scene", "scenes") + ", " +
                     Plural(materials, "material", "materials") + ", " + Plural(sceneLists, "scene list", "scene lists") +
-                    ")";
+                    (data ? ", " + Plural(data, "data file", "data files") : std::string()) + ")";
     if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
     if (errors.empty()) return s + ", no problems";
     std::set<std::string> files;
@@ -119,9 +120,12 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
         switch (KindOf(root, file)) {
             case Kind::Template:
                 ++report.templates;
-                if (!lib.LoadTemplate(file, report.errors, why) && report.errors.size() == before &&
-                    why.find("listed where it was first loaded") == std::string::npos)
+                if (GameObject* root = lib.LoadTemplate(file, report.errors, why)) {
+                    if (file.rfind("levels/", 0) == 0) ValidateLevelTemplate(file, *root, report.errors);
+                } else if (report.errors.size() == before &&
+                           why.find("listed where it was first loaded") == std::string::npos) {
                     report.errors.push_back({file, "", "", "", why});
+                }
                 break;
             case Kind::Material:
                 ++report.materials;
@@ -137,9 +141,18 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
                 ++report.sceneLists;
                 LoadSceneList(engine, file, report.errors);
                 break;
+            case Kind::Data:
+                ++report.data;
+                if (!lib.LoadData(file, report.errors, why) && report.errors.size() == before &&
+                    why.find("listed where it was first loaded") == std::string::npos)
+                    report.errors.push_back({file, "", "", "", why});
+                break;
             case Kind::Skip: ++report.skipped; break;
         }
     }
+    // The same level is often checked alone and again through the scene that lists it.
+    std::set<std::string> seen;
+    std::erase_if(report.errors, [&seen](const AssetError& e) { return !seen.insert(e.ToString()).second; });
     return report;
 }
 
