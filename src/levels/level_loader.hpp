@@ -31,6 +31,10 @@
 // within one load. The screen still goes in the first frame the load is done:
 // the activation comes at the frame after the minimum is over, and that frame
 // hides it. With the minimum 0 the loader is as fast as the load allows.
+// While the built scene waits, the running one goes on under the screen (the
+// game reloads only from its end screens, where nothing moves). A request
+// made while a load runs keeps the time the screen went up, so asking twice
+// does not make the player wait longer; the bar then follows the newer load.
 //
 // Every request starts its own routine with its own load, and every routine
 // writes the same bar. The scene manager lets the newest load win (the older

@@ -160,6 +160,7 @@ struct MinimumRow {
     float minimum;             // s
     std::vector<float> steps;  // the game scene's build steps (its own progress)
     std::vector<float> fills;  // the bar at the end of each frame the screen is up
+    float timeScale = 1.f;     // the game's clock while loading
 };
 
 class LevelLoaderMinimum : public LevelLoaderTest, public ::testing::WithParamInterface<MinimumRow> {};
@@ -169,6 +170,7 @@ TEST_P(LevelLoaderMinimum, TheBarRisesAndTheScreenGoesInTheFrameTheLoadIsDone) {
     constexpr float kDt = 0.125f;
     SceneList(row.steps);
     LevelLoader& loader = MakeLoader(row.minimum);
+    ASSERT_TRUE(engine.time().SetTimeScale(row.timeScale));
     std::vector<float> fills;
     int frames = 0;
     // Frame 1 is Start, the request; each frame the screen is up adds the bar.
@@ -192,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Built at frame 2, held at 0.9 until 0.5 s have passed (frame 5),
         // let in at frame 6: the bar is seen on 5 frames, rising with the clock.
         MinimumRow{"AFastLoadIsHeldWhileTheBarRises", 0.5f, {}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}},
+        // A stopped game clock neither stretches nor freezes the minimum.
+        MinimumRow{"TheMinimumIsUnscaledTime", 0.5f, {}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}, 0.f},
         // The load is the slower: built at frame 5, after the 0.25 s, let in
         // at frame 6 as without a minimum; the bar follows the load.
         MinimumRow{"ASlowLoadIsNotHeldLonger", 0.25f, {0.25f, 0.5f, 0.75f}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}},
