@@ -8,13 +8,19 @@
 //    files through the asset library alone: the game scene file built (and
 //    checked) without running it, plus one copy of the level template. The
 //    templates are in the library's cache for both, as they are on every
-//    reload after the first. Budget 1.5.
+//    reload after the first. Budget 1.5. The timed reloads run with the
+//    loader's minimum show time at 0: the minimum is frames of waiting the
+//    loader adds on purpose, not work of the reload.
 //
 // Also printed: the longest single frame of a reload (what a player would
-// feel as a hitch) and on how many frames the loading bar was seen.
+// feel as a hitch), and for reloads with the start scene's minimum show time
+// on how many frames the loading bar was seen and on how many of them it
+// rose (a bar that is seen to fill rises on several).
 //
 // Checks (exit status 1 when one fails): every reload completes, activates
-// the game scene once more, starts level 0 and shows the loading screen.
+// the game scene once more, starts level 0 and shows the loading screen; with
+// the minimum the screen is up for at least that time and the bar rises on
+// more than one frame.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -52,6 +58,7 @@ struct Reload {
     double micros = 0;       // the whole reload
     double longestFrame = 0;  // its longest frame
     int barFrames = 0;        // frames that ended with the loading screen up
+    int barRises = 0;         // of those, frames on which the bar had risen
 };
 
 // One reload from the running game scene to the next one with its level.
@@ -63,12 +70,17 @@ Reload ReloadOnce(platform::Engine& engine) {
     if (!loader) return r;
     const auto start = Clock::now();
     loader->PlayLevel(Game_Scene);
+    float shown = loader->progress();
     for (int f = 0; f < kMaxFrames; ++f) {
         const auto a = Clock::now();
         engine.Frame(kFrame);
         const auto b = Clock::now();
         r.longestFrame = std::max(r.longestFrame, Micros(a, b));
-        if (platform::GameObject* screen = loader->loadingScreenObject(); screen && screen->activeSelf()) ++r.barFrames;
+        if (platform::GameObject* screen = loader->loadingScreenObject(); screen && screen->activeSelf()) {
+            ++r.barFrames;
+            if (loader->progress() > shown) ++r.barRises;
+            shown = loader->progress();
+        }
         const auto* catalogue = engine.FindObjectOfType<EX_LevelManager>();
         if (engine.scenes().completedLoads(Game_Scene) > before && catalogue && catalogue->CurrentLevel()) break;
     }
@@ -104,15 +116,22 @@ int main() {
 
     std::vector<double> ours, floor;
     double longest = 0;
-    int barFrames = 0;
+    LevelLoader* loader = LevelLoader::current();
+    const float minimum = loader ? loader->minimumShowTime : 0.f;
     ReloadOnce(engine);  // warm-up: every template in the library's cache
+    // As the player sees it: the start scene's minimum show time.
+    const Reload seen = ReloadOnce(engine);
+    longest = seen.longestFrame;
+    Check(seen.barFrames >= static_cast<int>(minimum / kFrame), "the screen is up for the minimum show time");
+    Check(seen.barRises > 1, "the bar is seen rising over several frames");
+    if (loader) loader->minimumShowTime = 0.f;
     for (int round = 0; round < kRounds; ++round) {
         const Reload r = ReloadOnce(engine);
         ours.push_back(r.micros);
         longest = std::max(longest, r.longestFrame);
-        barFrames = r.barFrames;
         Check(r.barFrames > 0, "the loading screen is up during the reload");
     }
+    if (loader) loader->minimumShowTime = minimum;
 
     // The floor: the same files through the asset library alone.
     auto& lib = engine.GetModule<platform::assets::AssetLibrary>();
@@ -131,7 +150,9 @@ int main() {
 
     const double o = bench::Median(ours), f = bench::Median(floor);
     std::printf("reload_game_scene: %.0f us a reload (median of %d), the files alone %.0f us\n", o, kRounds, f);
-    std::printf("reload_game_scene: longest frame %.0f us, loading bar seen on %d frames\n", longest, barFrames);
+    std::printf("reload_game_scene: longest frame %.0f us; with the %.2f s minimum show time the loading bar was seen "
+                "on %d frames and rose on %d of them\n",
+                longest, static_cast<double>(minimum), seen.barFrames, seen.barRises);
     std::printf("ratio reload_game_scene %.2f\n", o / f);
     return g_failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "levels/level_loader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/assets/component_registry.hpp"
@@ -45,6 +46,15 @@ void LevelLoader::Start() {
     StartCoroutine(GetLoadSceneProgress(Game_Scene));
 }
 
+void LevelLoader::OnDisable() {
+    loadsRunning_ = 0;  // switching the object off has stopped every routine
+    if (const std::shared_ptr<platform::AsyncOperation> op = held_.lock()) op->allowSceneActivation = true;
+}
+
+float LevelLoader::MinimumShowTime() const {
+    return std::isfinite(minimumShowTime) && minimumShowTime > 0.f ? minimumShowTime : 0.f;
+}
+
 void LevelLoader::PlayLevel(SceneIndex level) { StartCoroutine(GetLoadSceneProgress(level)); }
 void LevelLoader::SwitchScene(SceneIndex sceneToLoad) { StartCoroutine(GetLoadSceneProgress(sceneToLoad)); }
 void LevelLoader::PlayLevel() { StartCoroutine(GetLoadSceneProgress(currentLevel)); }
@@ -53,14 +63,23 @@ void LevelLoader::MoveToNextLevel() { StartCoroutine(GetLoadSceneProgress(curren
 platform::Routine LevelLoader::GetLoadSceneProgress(SceneIndex _sceneToLoad) {
     if (loadingScreen) loadingScreen->SetActive(true);
     std::shared_ptr<platform::AsyncOperation> op = engine().scenes().LoadSceneAsync(_sceneToLoad);
-    ++loadsRunning_;
+    // The minimum counts from the moment the screen went up: a second request
+    // while a load runs does not make the player wait longer.
+    if (loadsRunning_++ == 0) screenUpSince_ = engine().time().unscaledTime;
+    const float minimum = MinimumShowTime();
+    if (minimum > 0.f && !op->isDone) op->allowSceneActivation = false;
+    held_ = op;
     totalProgress = 0.f;
     for (;;) {
         if (op->isDone) {
             if (--loadsRunning_ == 0 && loadingScreen) loadingScreen->SetActive(false);
             co_return;
         }
-        const float p = std::clamp(op->progress / kBuiltProgress, 0.f, 1.f);
+        const float shown = engine().time().unscaledTime - screenUpSince_;
+        if (shown >= minimum) op->allowSceneActivation = true;  // activated at the next frame's start
+        const float loaded = std::clamp(op->progress / kBuiltProgress, 0.f, 1.f);
+        const float timed = minimum > 0.f ? std::clamp(shown / minimum, 0.f, 1.f) : 1.f;
+        const float p = std::min(loaded, timed);
         totalProgress = p;
         if (loadingBar) loadingBar->fillAmount = p;
         co_await platform::NextFrame();
@@ -70,6 +89,7 @@ platform::Routine LevelLoader::GetLoadSceneProgress(SceneIndex _sceneToLoad) {
 PLATFORM_REGISTER_ENUM(SceneIndex, {"persistantScene", persistantScene}, {"Game_Scene", Game_Scene},
                        {"Main_Menu", Main_Menu});
 PLATFORM_REGISTER_COMPONENT(LevelLoader, PLATFORM_FIELD(LevelLoader, loadingScreen),
-                            PLATFORM_FIELD(LevelLoader, loadingBar), PLATFORM_FIELD(LevelLoader, currentLevel));
+                            PLATFORM_FIELD(LevelLoader, loadingBar), PLATFORM_FIELD(LevelLoader, currentLevel),
+                            PLATFORM_FIELD(LevelLoader, minimumShowTime));
 PLATFORM_METHOD(LevelLoader, PlayLevel);
 PLATFORM_METHOD(LevelLoader, MoveToNextLevel);

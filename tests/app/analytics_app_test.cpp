@@ -111,7 +111,9 @@ TEST(AnalyticsApp, ADataFolderKeepsTheQueueFileAcrossRuns) {
 
 TEST(AnalyticsApp, PlayKeepsTheQueueFileInTheUsersDataFolder) {
     const fs::path data = FreshDir("play");
-    const ToolRun r = Tool("play", "LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_PLAY_FRAMES=3 TILLRIDER_DATA_DIR='" +
+    // 40 frames: the start scene's loading screen is up for at least 0.6 s
+    // (36 frames) before the game scene comes in.
+    const ToolRun r = Tool("play", "LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_PLAY_FRAMES=40 TILLRIDER_DATA_DIR='" +
                                        data.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream in(Slurp(data / "analytics.jsonl"));

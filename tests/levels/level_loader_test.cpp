@@ -1,6 +1,7 @@
 // LevelLoader: creation (log off, kept across loads, registration, the
 // "loadingScreen" child), the start load of the game scene, the bar's fill
-// from the load's progress, and the screen hidden in the frame the load is done.
+// from the load's progress, the minimum show time that holds the load while
+// the bar rises, and the screen hidden in the frame the load is done.
 #include "levels/level_loader.hpp"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,16 @@ protected:
         });
     }
     // The start scene as a scene file would give it: the loader, its
-    // loading screen found by name, the bar set in the file.
-    LevelLoader& MakeLoader() {
-        engine.scenes().SetScene(persistantScene, "persistantScene", platform::assets::SceneTextBuilder("start.json", R"({
+    // loading screen found by name, the bar set in the file. `minimum` is
+    // its minimumShowTime (0: the bar follows the load alone).
+    LevelLoader& MakeLoader(float minimum = 0.f) {
+        engine.scenes().SetScene(persistantScene, "persistantScene", platform::assets::SceneTextBuilder("start.json", std::string(R"({
           "objects": [
-            {"name": "LevelLoader", "components": {"LevelLoader": {"loadingBar": "#bar"}},
+            {"name": "LevelLoader", "components": {"LevelLoader": {"loadingBar": "#bar", "minimumShowTime": )" +
+                                                                           std::to_string(minimum) + R"(}},
              "children": [
                {"name": "loadingScreen", "active": false, "children": [
-                 {"name": "bar", "id": "bar", "components": {"Image": {"fillAmount": 0.25}}}]}]}]})"));
+                 {"name": "bar", "id": "bar", "components": {"Image": {"fillAmount": 0.25}}}]}]}]})")));
         EXPECT_TRUE(engine.scenes().LoadScene(persistantScene));
         LevelLoader* loader = engine.FindObjectOfType<LevelLoader>();
         EXPECT_NE(loader, nullptr);
@@ -147,6 +150,94 @@ TEST_F(LevelLoaderTest, ASecondLoaderGoesAndTheFirstStaysRegistered) {
     EXPECT_EQ(engine.Find("another"), nullptr);
     EXPECT_EQ(LevelLoader::current(), &first);
     EXPECT_EQ(gameSceneBuilds, 1);  // only the registered loader loads
+}
+
+// The minimum show time. Frames of 1/8 s and minimums in eighths keep the
+// clock exact. The bar is min(load / 0.9, elapsed / minimum); the load is
+// let in at the frame after the minimum is over, or once built if later.
+struct MinimumRow {
+    const char* name;
+    float minimum;             // s
+    std::vector<float> steps;  // the game scene's build steps (its own progress)
+    std::vector<float> fills;  // the bar at the end of each frame the screen is up
+    float timeScale = 1.f;     // the game's clock while loading
+};
+
+class LevelLoaderMinimum : public LevelLoaderTest, public ::testing::WithParamInterface<MinimumRow> {};
+
+TEST_P(LevelLoaderMinimum, TheBarRisesAndTheScreenGoesInTheFrameTheLoadIsDone) {
+    const MinimumRow& row = GetParam();
+    constexpr float kDt = 0.125f;
+    SceneList(row.steps);
+    LevelLoader& loader = MakeLoader(row.minimum);
+    ASSERT_TRUE(engine.time().SetTimeScale(row.timeScale));
+    std::vector<float> fills;
+    int frames = 0;
+    // Frame 1 is Start, the request; each frame the screen is up adds the bar.
+    for (; frames < 40; ++frames) {
+        engine.Frame(kDt);
+        const bool done = engine.scenes().activeBuildIndex() == Game_Scene;
+        EXPECT_EQ(loadingScreen->activeSelf(), !done) << "frame " << frames + 1 << ": the screen goes with the load";
+        if (done) break;
+        fills.push_back(barImage->fillAmount);
+        EXPECT_FLOAT_EQ(loader.progress(), barImage->fillAmount);
+    }
+    ASSERT_EQ(fills.size(), row.fills.size());
+    for (size_t i = 0; i < fills.size(); ++i) EXPECT_NEAR(fills[i], row.fills[i], 1e-5f) << "frame " << i + 1;
+    EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 1);
+    EXPECT_NE(engine.Find("level"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LevelLoaderMinimum,
+    ::testing::Values(
+        // Built at frame 2, held at 0.9 until 0.5 s have passed (frame 5),
+        // let in at frame 6: the bar is seen on 5 frames, rising with the clock.
+        MinimumRow{"AFastLoadIsHeldWhileTheBarRises", 0.5f, {}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}},
+        // A stopped game clock neither stretches nor freezes the minimum.
+        MinimumRow{"TheMinimumIsUnscaledTime", 0.5f, {}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}, 0.f},
+        // The load is the slower: built at frame 5, after the 0.25 s, let in
+        // at frame 6 as without a minimum; the bar follows the load.
+        MinimumRow{"ASlowLoadIsNotHeldLonger", 0.25f, {0.25f, 0.5f, 0.75f}, {0.f, 0.25f, 0.5f, 0.75f, 1.f}},
+        // Each term holds the bar back in turn: the load at frames 2 and 3
+        // (0.2, 0.3 against the clock's 0.25, 0.5), the clock at frame 4.
+        MinimumRow{"TheSmallerOfLoadAndClock", 0.5f, {0.2f, 0.3f}, {0.f, 0.2f, 0.3f, 0.75f, 1.f}},
+        // No minimum: the bar jumps with the load, the scene comes in once built.
+        MinimumRow{"NoMinimum", 0.f, {}, {0.f, 1.f}},
+        MinimumRow{"ANegativeMinimumIsNone", -1.f, {}, {0.f, 1.f}}),
+    [](const ::testing::TestParamInfo<MinimumRow>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelLoaderTest, ARequestWhileALoadIsHeldWinsAndTheMinimumCountsFromTheScreen) {
+    constexpr float kDt = 0.125f;
+    SceneList({});
+    LevelLoader& loader = MakeLoader(0.5f);
+    Frames(8, kDt);
+    ASSERT_EQ(engine.scenes().completedLoads(Game_Scene), 1);
+    platform::GameObject* firstLevel = engine.Find("level");
+    loader.PlayLevel(Game_Scene);  // the screen goes up
+    Frames(2, kDt);                // built, held: 0.25 s shown
+    ASSERT_TRUE(engine.scenes().loading());
+    loader.PlayLevel(Game_Scene);  // replaces the held load
+    Frames(2, kDt);                // the newer one built; 0.5 s shown: let in at the next frame
+    EXPECT_TRUE(loadingScreen->activeSelf());
+    EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 1) << "the held scene never came in";
+    EXPECT_EQ(engine.Find("level"), firstLevel) << "the running scene goes on under the screen";
+    Frames(1, kDt);
+    EXPECT_FALSE(loadingScreen->activeSelf());
+    EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 2);
+    EXPECT_EQ(gameSceneBuilds, 3);
+    EXPECT_FALSE(engine.scenes().loading());
+}
+
+TEST_F(LevelLoaderTest, ALoaderSwitchedOffWhileHoldingLetsTheSceneIn) {
+    SceneList({});
+    LevelLoader& loader = MakeLoader(5.f);
+    Frames(3);  // built and held
+    ASSERT_TRUE(engine.scenes().loading());
+    loader.gameObject().SetActive(false);
+    Frames(2);
+    EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 1);
+    EXPECT_FALSE(engine.scenes().loading());
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ protected:
             go.AddComponent<AdsManager>()->rewardBtn = &reward;
             return platform::BuildStatus::Done;
         });
-        engine.CreateGameObject("LevelLoader").AddComponent<LevelLoader>();
+        // Not about loading: no minimum show time, the scene comes in once built.
+        engine.CreateGameObject("LevelLoader").AddComponent<LevelLoader>()->minimumShowTime = 0.f;
         platform::log::SetEnabled(true);  // the loader switched it off; these tests read the lines
         Frames(3);                         // build, activate
         ASSERT_EQ(gameSceneBuilds, 1);

@@ -116,7 +116,8 @@ inline void ScreensTest::StartGame(const ScreensOptions& o) {
         if (ctx.step == 0) ++gameSceneBuilds;
         return game(ctx);
     });
-    engine.CreateGameObject("LevelLoader").AddComponent<LevelLoader>();
+    // Not about loading: no minimum show time, the scene comes in once built.
+    engine.CreateGameObject("LevelLoader").AddComponent<LevelLoader>()->minimumShowTime = 0.f;
     platform::log::SetEnabled(true);  // the loader switched it off; tests read the lines
     for (int i = 0; i < 10 && (gameSceneBuilds == 0 || engine.scenes().loading()); ++i) Frames(1);
     ASSERT_EQ(gameSceneBuilds, 1) << platform::assets::JoinErrors(

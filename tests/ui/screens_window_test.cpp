@@ -91,13 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Trace frames count from the game scene's first frame, so the loading
-// screen's few frames shift the window's count a little: the stops leave room.
+// screen's frames shift the window's count: the start scene's loader keeps
+// its screen up for at least 0.6 s (36 frames) at the start and again on the
+// reload after NEXT (trace frame 1700, the new level in about 1738, its PLAY
+// at 1760). The stops leave room.
 INSTANTIATE_TEST_SUITE_P(
     FromTheStartScene, ScreensWindow,
     ::testing::Values(Stop{"Loading", "", 1, "none", "loading", -1, 0},
-                      Stop{"Won", "", 1690, "Win", "levelComplete", 0, 1},
-                      Stop{"NextReloadsOnLevel2", "", 1710, "Pause", "start", 1, 2},
-                      Stop{"PlayStartsLevel2", "", 1790, "Play", "play", 1, 2}),
+                      Stop{"Won", "", 1720, "Win", "levelComplete", 0, 1},
+                      Stop{"NextReloadsOnLevel2", "", 1785, "Pause", "start", 1, 2},
+                      Stop{"PlayStartsLevel2", "", 1830, "Play", "play", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

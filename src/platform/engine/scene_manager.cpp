@@ -75,6 +75,7 @@ void SceneManager::Advance() {
 
 bool SceneManager::Step(Pending& p) {
     if (p.built) {
+        if (!p.op->allowSceneActivation) return false;  // held at 0.9, built and waiting
         engine_.ActivateScene(p.sceneId);
         activeIndex_ = p.op->buildIndex;
         if (static_cast<size_t>(activeIndex_) >= completed_.size()) completed_.resize(static_cast<size_t>(activeIndex_) + 1);

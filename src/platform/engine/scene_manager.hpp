@@ -10,6 +10,15 @@
 // A builder that fails leaves the running scene as it was; the operation is
 // done with `failed` set and the error in `error` (also logged).
 //
+// allowSceneActivation (true by default: the scene is activated as soon as it
+// is built) lets the caller hold the activation: while it is false the build
+// still runs to its end, progress stops at 0.9 and isDone stays false; the
+// built scene waits, unseen, and the running scene goes on. Setting it true
+// activates the scene in the next Advance. A held load is still the load in
+// progress: a newer request replaces it (the held operation ends done and
+// failed as replaced, its built scene discarded), and loading() stays true
+// while it is held. LoadScene never holds (it owns its operation).
+//
 // A newer request wins over the load in progress. A request made from inside
 // a load's own work (a builder step, an Awake/OnEnable of the scene being
 // activated, an OnDisable/OnDestroy of the scene being released) is queued:
@@ -32,6 +41,8 @@ struct AsyncOperation {
     bool failed = false;
     std::string error;
     int buildIndex = -1;
+    // False holds a built scene at progress 0.9 until it is set true again.
+    bool allowSceneActivation = true;
 };
 
 struct SceneBuildContext {
