@@ -605,14 +605,14 @@ TEST_P(SimLevelWin, ItsTraceWinsIt) {
 }
 
 // Hand scores and deposits follow from the winning lines in the levels'
-// comments (level 5's line pays 16 into the machines where the stack's front
+// comments (level 6's line pays 16 into the machines where the stack's front
 // trails the rider's moves; level 10's one money note).
 INSTANTIATE_TEST_SUITE_P(
     TenLevels, SimLevelWin,
     ::testing::Values(LevelWinCase{"Level01", 0, 24.f, 16.f, 24, 160.f}, LevelWinCase{"Level02", 1, 32.f, 0.f, 32, 160.f},
-                      LevelWinCase{"Level03", 2, 100.f, 0.f, 100, 200.f}, LevelWinCase{"Level04", 3, 78.f, 0.f, 78, 220.f},
-                      LevelWinCase{"Level05", 4, 88.f, 16.f, 88, 240.f}, LevelWinCase{"Level06", 5, 84.f, 0.f, 84, 260.f},
-                      LevelWinCase{"Level07", 6, 168.f, 0.f, 168, 280.f}, LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f},
+                      LevelWinCase{"Level03", 2, 168.f, 0.f, 168, 280.f}, LevelWinCase{"Level04", 3, 100.f, 0.f, 100, 200.f},
+                      LevelWinCase{"Level05", 4, 78.f, 0.f, 78, 220.f}, LevelWinCase{"Level06", 5, 88.f, 16.f, 88, 240.f},
+                      LevelWinCase{"Level07", 6, 84.f, 0.f, 84, 260.f}, LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f},
                       LevelWinCase{"Level09", 8, 175.f, 0.f, 175, 320.f},
                       LevelWinCase{"Level10", 9, 121.f, 1.f, 121, 400.f}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -635,7 +635,7 @@ TEST_P(SimCarelessRide, IsHeldBeforeACard) {
 INSTANTIATE_TEST_SUITE_P(TenLevels, SimCarelessRide, ::testing::Range(2, 10),
                          [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
-// The fourth level ridden at x 1.5, between the centre and the right lane,
+// The fifth level ridden at x 1.5, between the centre and the right lane,
 // where nothing lies: the rider reaches the finish with nothing and loses,
 // with the loss's interstitial; nothing is stored. With the game-over screen's
 // replay button pressed, the game scene loads the same level again once the
@@ -653,13 +653,13 @@ class SimLose : public ::testing::TestWithParam<LoseCase> {};
 
 TEST_P(SimLose, DodgingEveryNoteLoses) {
     const LoseCase c = GetParam();
-    const SimRun r = Sim(std::string("--set level=3 --seconds ") + c.seconds + " --input " + Quoted(Trace(c.trace)));
+    const SimRun r = Sim(std::string("--set level=4 --seconds ") + c.seconds + " --input " + Quoted(Trace(c.trace)));
     ASSERT_EQ(r.status, 0) << r.err;
     const json& s = r.summary;
     EXPECT_EQ(s["state"], c.state);
     EXPECT_EQ(s["screen"], c.screen);
     EXPECT_EQ(s["loads"], c.loads);
-    EXPECT_EQ(s["level"], 3) << "the same level";
+    EXPECT_EQ(s["level"], 4) << "the same level";
     EXPECT_EQ(s["settings"]["level"], c.storedAfter);
     EXPECT_EQ(s["pileCount"], c.pile);
     EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
@@ -667,17 +667,17 @@ TEST_P(SimLose, DodgingEveryNoteLoses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FourthLevel, SimLose,
-    ::testing::Values(LoseCase{"Lost", "level_04_dodge.txt", "30", "Lose", "gameOver", 1, 3, 0, 0.f},
-                      LoseCase{"ReplayedAndWon", "level_04_lose_then_replay.txt", "75", "Win", "levelComplete", 2, 4, 78,
+    FifthLevel, SimLose,
+    ::testing::Values(LoseCase{"Lost", "level_05_dodge.txt", "30", "Lose", "gameOver", 1, 4, 0, 0.f},
+                      LoseCase{"ReplayedAndWon", "level_05_lose_then_replay.txt", "75", "Win", "levelComplete", 2, 5, 78,
                                78.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sim, ThreeLevelsInARow) {
     // The first and second levels won straight ahead, each next-level button
-    // pressed by name, the third won on its line: three loads, one level start
+    // pressed by name, the third (the long finish) won on its line: three loads, one level start
     // each, and the stored number counts up with every win.
-    const SimRun r = Sim("--seconds 125 --input " + Quoted(Trace("levels_1_to_3_in_a_row.txt")));
+    const SimRun r = Sim("--seconds 135 --input " + Quoted(Trace("levels_1_to_3_in_a_row.txt")));
     ASSERT_EQ(r.status, 0) << r.err;
     const json& s = r.summary;
     EXPECT_EQ(s["loads"], 3);
@@ -685,8 +685,8 @@ TEST(Sim, ThreeLevelsInARow) {
     EXPECT_EQ(s["settings"]["level"], 3);
     EXPECT_EQ(s["state"], "Win");
     EXPECT_EQ(s["screen"], "levelComplete");
-    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), 100.f);
-    EXPECT_EQ(s["pileCount"], 100);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), 168.f);
+    EXPECT_EQ(s["pileCount"], 168);
     EXPECT_EQ(s["ads"]["interstitial"]["shown"], 2) << "one per next-level button";
     std::vector<int> starts;
     for (const json& e : s["analytics"])
