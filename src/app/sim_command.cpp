@@ -4,10 +4,11 @@
 // straight ride), and prints one JSON object at the end; "level" is the
 // catalogue's currentLevelNumber (null while no game scene runs), "settings"
 // the stored values after the run, "loads" the completed loads of the game
-// scene:
+// scene, "pileCount" the finish pile's note count (the game manager's moneyHs,
+// 0 until the finish line):
 //
 //   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play", "screen": "play",
-//    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0,
+//    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0, "pileCount": 24,
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "level": 0, "settings": {"level": 1}, "loads": 1,
@@ -58,11 +59,13 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
         for (const auto& m : gm->moneys)
             if (m) ++live;
         j["moneys"] = live;
+        j["pileCount"] = gm->moneyHs;
     } else {
         j["state"] = nullptr;
         j["handScore"] = nullptr;
         j["atmCollectedMoney"] = nullptr;
         j["moneys"] = nullptr;
+        j["pileCount"] = nullptr;
     }
     if (gm && gm->playerRunnerController) {
         const glm::vec3 p = gm->playerRunnerController->transform().position();

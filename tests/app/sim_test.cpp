@@ -1,7 +1,9 @@
 // Whole runs of `tillrider sim` on the first level, with fixed input traces
 // whose outcome follows from the level's layout (assets/levels/level_01.json):
 // three lanes at x -3, 0 and 3, notes, gates, cash machines and a card on
-// fixed places, traps between the lanes. And the command's bad input.
+// fixed places, traps between the lanes. And the command's bad input. At the
+// end, each of the ten levels of the catalogue won by its own trace, lost,
+// replayed and played in a row.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -388,13 +390,14 @@ TEST_P(SimFromTheStart, TheStartSceneLoadsTheGameWithoutInput) {
 }
 
 // The default ride taps once the game scene is up: the first level is won as
-// with --scene; the second (stored level 1) is shorter, 4 notes made gems by
-// two gates and 3 more: 19. Past the end of the two levels the number counts on.
+// with --scene; the second (stored level 1), as long, 4 notes made gems by two
+// gates and 8 more made gold by a third: 32. Past the end of the ten levels the
+// number counts on.
 INSTANTIATE_TEST_SUITE_P(
     Levels, SimFromTheStart,
     ::testing::Values(StartRunCase{"FirstLevel", "", 0, "Win", 24.f},
-                      StartRunCase{"SecondLevel", "--set level=1 --seconds 20", 1, "Win", 19.f},
-                      StartRunCase{"PastTheEnd", "--set level=5 --seconds 1", 5, "Play", 0.f}),
+                      StartRunCase{"SecondLevel", "--set level=1 --seconds 30", 1, "Win", 32.f},
+                      StartRunCase{"PastTheEnd", "--set level=12 --seconds 1", 12, "Play", 0.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sim, WhileTheLoadingScreenIsUpThereIsNoGameYet) {
@@ -422,7 +425,7 @@ TEST(Sim, ThePressOfAButtonClicksItByName) {
 // The first level won by the straight ride, then its next-level button by
 // name: the game scene loads again on the stored level 1, the second level
 // (the catalogue's number 1, LEVEL 2), in front of the start screen; played,
-// its straight ride wins it with 19 (as SecondLevel above) and stores 2.
+// its straight ride wins it with 32 (as SecondLevel above) and stores 2.
 struct NextLevelCase {
     const char* name;
     const char* seconds;
@@ -457,7 +460,7 @@ TEST_P(SimNextLevel, TheNextLevelButtonLoadsTheSecondLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Trace, SimNextLevel,
     ::testing::Values(NextLevelCase{"BeforeThePlayButton", "40", "Pause", "start", 0.f, 1},
-                      NextLevelCase{"PlayedToItsWin", "75", "Win", "levelComplete", 19.f, 2}),
+                      NextLevelCase{"PlayedToItsWin", "75", "Win", "levelComplete", 32.f, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadPressCase {
@@ -529,9 +532,166 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const fs::path& root) {
                            WriteJson(root / "data/levels.json",
                                      {{"listOf", "EX_Level"},
-                                      {"items", {{{"level", "levels/level_01.json"}}, {{"level", "levels/level_03.json"}}}}});
+                                      {"items", {{{"level", "levels/level_01.json"}}, {{"level", "levels/level_11.json"}}}}});
                        },
-                       "assets: data/levels.json: items[1].level: missing template \"levels/level_03.json\""}),
+                       "assets: data/levels.json: items[1].level: missing template \"levels/level_11.json\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the ten levels
+
+TEST(Sim, TheCatalogueListsTheTenLevelsInOrder) {
+    const json list = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "data/levels.json"));
+    ASSERT_EQ(list["items"].size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        char want[32];
+        std::snprintf(want, sizeof want, "levels/level_%02zu.json", i + 1);
+        EXPECT_EQ(list["items"][i]["level"], want) << i;
+    }
+}
+
+// Each level won from the start scene by its trace under traces/ (the play
+// button, then the level's winning line; the levels' comments spell the lines
+// out): within 60 s of game time, and not before 20 s, when the rider is still
+// on the track. The pile holds as many notes as the hand score (below 755),
+// so the rider ends 0.3 x (pile - 1) up, on the column at the finish place
+// (6 units past the finish line), and the win stores the next level number.
+struct LevelWinCase {
+    const char* name;
+    int level;  // the stored level number: the catalogue's entry, LEVEL level + 1
+    float handScore, atmCollectedMoney;
+    int pile;
+    float finishLineZ;
+};
+class SimLevelWin : public ::testing::TestWithParam<LevelWinCase> {};
+
+std::string WinTrace(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d_win.txt", level + 1);
+    return Trace(name);
+}
+
+TEST_P(SimLevelWin, ItsTraceWinsIt) {
+    const LevelWinCase c = GetParam();
+    const std::string args = "--set level=" + std::to_string(c.level) + " --input " + Quoted(WinTrace(c.level));
+    const SimRun r = Sim(args + " --seconds 60");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["scene"], "scenes/start.json");
+    EXPECT_EQ(s["loads"], 1);
+    EXPECT_EQ(s["level"], c.level);
+    EXPECT_EQ(s["state"], "Win");
+    EXPECT_EQ(s["screen"], "levelComplete");
+    EXPECT_EQ(s["settings"]["level"], c.level + 1);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_FLOAT_EQ(s["atmCollectedMoney"].get<float>(), c.atmCollectedMoney);
+    EXPECT_EQ(s["pileCount"], c.pile);
+    EXPECT_EQ(s["moneys"], 0);
+    ASSERT_EQ(s["runner"].size(), 3u);
+    EXPECT_FLOAT_EQ(s["runner"][0].get<float>(), 0.f);
+    EXPECT_NEAR(s["runner"][1].get<float>(), 0.3f * static_cast<float>(c.pile - 1), 1e-3f);
+    EXPECT_NEAR(s["runner"][2].get<float>(), c.finishLineZ + 6.f, 1e-3f);
+    EXPECT_EQ(s["haptics"]["rigid"], 3) << "three stars";
+
+    // 20 s in, the same ride is still on its way to the finish line.
+    const SimRun early = Sim(args + " --seconds 20");
+    ASSERT_EQ(early.status, 0) << early.err;
+    EXPECT_EQ(early.summary["state"], "Play");
+    EXPECT_EQ(early.summary["pileCount"], 0);
+    EXPECT_LT(early.summary["runner"][2].get<float>(), c.finishLineZ);
+}
+
+// Hand scores and deposits follow from the winning lines in the levels'
+// comments (level 6's line pays 16 into the machines where the stack's front
+// trails the rider's moves; level 10's one money note).
+INSTANTIATE_TEST_SUITE_P(
+    TenLevels, SimLevelWin,
+    ::testing::Values(LevelWinCase{"Level01", 0, 24.f, 16.f, 24, 160.f}, LevelWinCase{"Level02", 1, 32.f, 0.f, 32, 160.f},
+                      LevelWinCase{"Level03", 2, 168.f, 0.f, 168, 280.f}, LevelWinCase{"Level04", 3, 100.f, 0.f, 100, 200.f},
+                      LevelWinCase{"Level05", 4, 78.f, 0.f, 78, 220.f}, LevelWinCase{"Level06", 5, 88.f, 16.f, 88, 240.f},
+                      LevelWinCase{"Level07", 6, 84.f, 0.f, 84, 260.f}, LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f},
+                      LevelWinCase{"Level09", 8, 175.f, 0.f, 175, 320.f},
+                      LevelWinCase{"Level10", 9, 121.f, 1.f, 121, 400.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// From the third level on, the careless ride (the default: the first tap and a
+// press held straight down the middle) runs into a card and is pushed back
+// from it again and again: it never reaches the finish.
+class SimCarelessRide : public ::testing::TestWithParam<int> {};
+
+TEST_P(SimCarelessRide, IsHeldBeforeACard) {
+    const SimRun r = Sim("--set level=" + std::to_string(GetParam()) + " --seconds 60");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["state"], "Play");
+    EXPECT_EQ(r.summary["screen"], "play");
+    EXPECT_EQ(r.summary["pileCount"], 0);
+    EXPECT_LT(r.summary["runner"][2].get<float>(), 160.f);
+    EXPECT_EQ(r.summary["settings"]["level"], GetParam()) << "nothing stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(TenLevels, SimCarelessRide, ::testing::Range(2, 10),
+                         [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
+
+// The fifth level ridden at x 1.5, between the centre and the right lane,
+// where nothing lies: the rider reaches the finish with nothing and loses,
+// with the loss's interstitial; nothing is stored. With the game-over screen's
+// replay button pressed, the game scene loads the same level again once the
+// interstitial has closed, and its winning line then wins it.
+struct LoseCase {
+    const char* name;
+    const char* trace;
+    const char* seconds;
+    const char* state;
+    const char* screen;
+    int loads, storedAfter, pile;
+    float handScore;
+};
+class SimLose : public ::testing::TestWithParam<LoseCase> {};
+
+TEST_P(SimLose, DodgingEveryNoteLoses) {
+    const LoseCase c = GetParam();
+    const SimRun r = Sim(std::string("--set level=4 --seconds ") + c.seconds + " --input " + Quoted(Trace(c.trace)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["state"], c.state);
+    EXPECT_EQ(s["screen"], c.screen);
+    EXPECT_EQ(s["loads"], c.loads);
+    EXPECT_EQ(s["level"], 4) << "the same level";
+    EXPECT_EQ(s["settings"]["level"], c.storedAfter);
+    EXPECT_EQ(s["pileCount"], c.pile);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_GE(s["ads"]["interstitial"]["shown"].get<int>(), 1) << "the loss shows an interstitial";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FifthLevel, SimLose,
+    ::testing::Values(LoseCase{"Lost", "level_05_dodge.txt", "30", "Lose", "gameOver", 1, 4, 0, 0.f},
+                      LoseCase{"ReplayedAndWon", "level_05_lose_then_replay.txt", "75", "Win", "levelComplete", 2, 5, 78,
+                               78.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sim, ThreeLevelsInARow) {
+    // The first and second levels won straight ahead, each next-level button
+    // pressed by name, the third (the long finish) won on its line: three loads, one level start
+    // each, and the stored number counts up with every win.
+    const SimRun r = Sim("--seconds 135 --input " + Quoted(Trace("levels_1_to_3_in_a_row.txt")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["loads"], 3);
+    EXPECT_EQ(s["level"], 2);
+    EXPECT_EQ(s["settings"]["level"], 3);
+    EXPECT_EQ(s["state"], "Win");
+    EXPECT_EQ(s["screen"], "levelComplete");
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), 168.f);
+    EXPECT_EQ(s["pileCount"], 168);
+    EXPECT_EQ(s["ads"]["interstitial"]["shown"], 2) << "one per next-level button";
+    std::vector<int> starts;
+    for (const json& e : s["analytics"])
+        if (e["name"] == "level_start") starts.push_back(e["value"]);
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 2}));
+}
 
 }  // namespace
