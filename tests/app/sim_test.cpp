@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelWinCase{"Level05", 4, 78.f, 0.f, 78, 220.f}, LevelWinCase{"Level06", 5, 88.f, 16.f, 88, 240.f},
                       LevelWinCase{"Level07", 6, 84.f, 0.f, 84, 260.f}, LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f},
                       LevelWinCase{"Level09", 8, 175.f, 0.f, 175, 320.f},
-                      LevelWinCase{"Level10", 9, 121.f, 1.f, 121, 400.f}),
+                      LevelWinCase{"Level10", 9, 122.f, 2.f, 122, 400.f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // From the third level on, the careless ride (the default: the first tap and a
