@@ -1,12 +1,15 @@
-// Frame cost of drawing the heaviest moment of a level (300 notes in the
-// stack, 832 in the finish pile, 500 loose on the track, with the track,
-// rider, gates, labels, particles and UI) at 540 x 960, against a raw floor in
-// the same run: one instanced draw of the same note boxes with a minimal
-// shader, the matrices uploaded each frame. Both draw offscreen with the same
-// OpenGL (Mesa's software rasteriser) and wait for the picture (glFinish).
+// Frame cost of drawing the heaviest moment of the real level (the game
+// scene of assets/scenes/game.json with its level): 300 notes in the stack,
+// 832 in the finish pile, 500 loose on the track before the finish, with the
+// track, rider, machines, gates, labels, particles and UI, at 540 x 960,
+// against a raw floor in the same run: one instanced draw of the same note
+// mesh (models/note.glb) with a minimal shader, the matrices uploaded each
+// frame. Both draw offscreen with the same OpenGL (Mesa's software
+// rasteriser) and wait for the picture (glFinish).
 //
-// Checks (exit status 1 when one fails): every note is drawn, no GL error,
-// and the budget: ours / floor at most 1.5.
+// Checks (exit status 1 when one fails): the scene has the notes it should,
+// every note is drawn or culled, no GL error, and the budget: ours / floor at
+// most 1.4.
 // Last line: "ratio render_heavy <ours / floor>".
 #include <algorithm>
 #include <chrono>
@@ -15,14 +18,21 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "core/singleton.hpp"
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/particle_system.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/gl/gpu_mesh.hpp"
+#include "platform/render/gl/image_file.hpp"
 #include "platform/render/gl/offscreen.hpp"
-#include "platform/render/gl/showcase_scene.hpp"
+#include "platform/render/model/model.hpp"
+#include "platform/services/services.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/player_runner_controller.hpp"
 
 namespace {
 
@@ -33,7 +43,8 @@ constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
 constexpr int kFramesPerRound = 20;
 constexpr int kRounds = 25;
-constexpr double kBudget = 1.5;
+constexpr double kBudget = 1.4;
+constexpr const char* kNote = "models/note.glb";
 
 const char* kFloorVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -72,30 +83,92 @@ int main() {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
+    ResetSingletonsForTests();
+    Services::Reset();
     Engine engine;
     engine.input().SetScreenSize(kW, kH);
-    ShowcaseOptions o;
-    o.stackNotes = kStack;
-    o.pileNotes = kPile;
-    o.looseNotes = kLoose;
-    o.heavyLoose = true;
-    ShowcaseRider& rider = BuildShowcaseScene(engine, o);
-    // At the finish: the stack, the pile and the last loose notes in view.
-    rider.transform().SetPosition({0.f, 0.f, 128.f});
-    rider.started = true;
-    rider.speed = 0.f;
-    for (auto& n : rider.loose) n->transform().SetParent(nullptr);  // keep them loose: no pick-ups
-    rider.loose.clear();
+    const int index = assets::AddSceneFile(engine, "scenes/game.json");
+    if (!engine.scenes().LoadScene(index)) {
+        std::fprintf(stderr, "render_bench: %s\n", assets::JoinErrors(engine.GetModule<assets::AssetLibrary>().lastSceneErrors()).c_str());
+        return 1;
+    }
     for (int i = 0; i < 3; ++i) engine.Frame(1.f / 60.f);
-    if (auto* fx = rider.pickEffect.Get()) fx->Emit(60);
+    EX_GameManager* gm = EX_GameManager::Instance();
+    GameObject* rider = engine.Find("Rider");
+    GameObject* finish = engine.Find("FinishLine");
+    auto* runner = rider ? rider->GetComponent<PlayerRunnerController>() : nullptr;
+    if (!gm || !rider || !finish || !runner) {
+        std::fprintf(stderr, "render_bench: the game scene has no game manager, Rider (with its controller) or FinishLine\n");
+        return 1;
+    }
+    auto isNote = [](const MeshRenderer* r) { return r->model == kNote && r->gameObject().activeInHierarchy(); };
+    auto countNotes = [&] {
+        int n = 0;
+        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) n += isNote(r);
+        return n;
+    };
+    std::vector<assets::AssetError> errors;
+    std::string why;
+    GameObject* noteTemplate = engine.GetModule<assets::AssetLibrary>().LoadTemplate("templates/note.json", errors, why);
+    if (!noteTemplate) {
+        std::fprintf(stderr, "render_bench: templates/note.json: %s\n", why.c_str());
+        return 1;
+    }
+    // The rider at the line with its finish reached (as when the game builds
+    // the column: a second contact would build a second one), and the camera
+    // in its riding view, on the rider.
+    runner->SetFinishLine();
+    const glm::vec3 at = finish->transform().position() - glm::vec3(0.f, 0.f, 2.f);
+    rider->transform().SetPosition(at);
+    GameObject* rig = engine.Find("CameraRig");
+    Transform* camT = rig ? rig->transform().Find("Main Camera") : nullptr;
+    Transform* playPos = rig ? rig->transform().Find("playPos") : nullptr;
+    if (!camT || !playPos) {
+        std::fprintf(stderr, "render_bench: the game scene has no CameraRig with Main Camera and playPos\n");
+        return 1;
+    }
+    camT->SetLocalPosition(playPos->localPosition());
+    camT->SetLocalRotation(playPos->localRotation());
+    // The column of the largest score, built as the finish builds it.
+    gm->handScore = 2000000.f;
+    gm->UpdateMoneyAtm();
+    gm->PileMoneys(finish->transform(), rider->transform());
+    // The stack grows to 300 notes of the level's own template, taken as the
+    // rider takes them; the loose notes lie either side of it. (The game
+    // empties the stack as it builds the column; both at once is the most
+    // the renderer ever gets.)
+    const int levelNotes = countNotes() - static_cast<int>(gm->moneyAtm.size());  // the level's own loose ones
+    if (GameObject* cashParent = engine.Find("CashParent")) cashParent->transform().SetPosition(at + glm::vec3(0.f, 1.f, 1.f));
+    for (int i = 0; i < kStack; ++i) gm->TakeCash(engine.Instantiate(*noteTemplate, at + glm::vec3(0, 1, 1), glm::quat(1, 0, 0, 0)));
+    for (int i = 0; i < kLoose - levelNotes; ++i) {
+        const float side = i % 2 ? 1.f : -1.f;  // two fields either side of the stack, ahead of the rider
+        const int k = i / 2;
+        engine.Instantiate(*noteTemplate,
+                           at + glm::vec3(side * (1.2f + 0.55f * static_cast<float>(k % 5)), 1.f, 2.f + 0.5f * static_cast<float>(k / 5)),
+                           glm::quat(1, 0, 0, 0));
+    }
+    // The moment itself: no game frame runs from here (the game would go on
+    // to deposit the stack); the renderer's own time runs while measuring.
+    rig->transform().SetPosition(rider->transform().position());  // where the rig follows the rider at the finish
+    std::printf("render_heavy: %zu in the stack, %zu in the column, %d notes in all\n", gm->moneys.size(), gm->moneyAtm.size(), countNotes());
+    if (std::getenv("TILLRIDER_BENCH_SHOT") && !gm->moneys.empty()) {
+        const glm::vec3 a = gm->moneys.front()->transform().position(), b = gm->moneys.back()->transform().position(),
+                        r = rider->transform().position(), c = camT->position();
+        std::printf("stack %.1f %.1f %.1f .. %.1f %.1f %.1f, rider %.1f %.1f %.1f, camera %.1f %.1f %.1f\n", a.x, a.y, a.z, b.x, b.y, b.z, r.x, r.y,
+                    r.z, c.x, c.y, c.z);
+    }
+    if (gm->moneys.size() != static_cast<size_t>(kStack) || gm->moneyAtm.size() != static_cast<size_t>(kPile)) {
+        std::fprintf(stderr, "render_bench: expected %d notes in the stack and %d in the column\n", kStack, kPile);
+        return 1;
+    }
+    for (ParticleSystem* fx : engine.FindObjectsOfType<ParticleSystem>()) fx->Emit(10);
 
-    // The floor's boxes: every note of the scene, same matrices and colours.
+    // The floor's instances: every note of the scene, same matrices and colours.
     std::vector<InstanceData> notes;
     auto collect = [&] {
         notes.clear();
         for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
-            if (r->mesh == MeshKind::Note)
-                notes.push_back({r->transform().localToWorldMatrix(), r->sharedMaterial()->color, {0, 0, 1, 1}});
+            if (isNote(r)) notes.push_back({r->transform().localToWorldMatrix(), r->sharedMaterial()->color, {0, 0, 1, 1}});
     };
     collect();
     if (notes.size() != static_cast<size_t>(kStack + kPile + kLoose)) {
@@ -107,8 +180,19 @@ int main() {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
+    Model noteModel;
+    if (!LoadModelFile(TILLRIDER_ASSETS_DIR, kNote, noteModel, error)) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 1;
+    }
+    MeshData noteData;
+    for (const ModelPrimitive& p : noteModel.meshes.at(0).primitives) {
+        const auto base = static_cast<uint32_t>(noteData.vertices.size());
+        for (const ModelVertex& v : p.vertices) noteData.vertices.push_back({v.position, v.normal, v.uv, glm::vec4(0.f)});
+        for (uint32_t i : p.indices) noteData.indices.push_back(base + i);
+    }
     GpuMesh noteMesh;
-    noteMesh.Upload(BuildNote());
+    noteMesh.Upload(noteData);
     StreamBuffer floorInstances;
     floorInstances.Create(GL_ARRAY_BUFFER);
     RenderTarget floorTarget;
@@ -116,7 +200,11 @@ int main() {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
-    Camera* cam = engine.FindObjectOfType<Camera>();
+    Camera* cam = Camera::main();
+    if (!cam) {
+        std::fprintf(stderr, "render_bench: the game scene has no main camera\n");
+        return 1;
+    }
     const Transform& ct = cam->transform();
     const glm::mat4 viewProj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), float(kW) / kH, cam->nearClip, cam->farClip) *
                                glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
@@ -150,6 +238,11 @@ int main() {
     };
     ours();
     floor();  // warm both paths up
+    // TILLRIDER_BENCH_SHOT=file.png: the picture of the moment, to look at.
+    if (const char* shot = std::getenv("TILLRIDER_BENCH_SHOT")) {
+        const ImageRGBA img = out.Draw(engine);
+        if (!WritePng(shot, img, error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    }
     std::vector<double> oursMs, floorMs;
     for (int r = 0; r < kRounds; ++r) {
         oursMs.push_back(time(ours));

@@ -1,7 +1,7 @@
 #pragma once
 // What the window and the shot command run: the game scene of --scene
-// (default scenes/game.json) through the game session, or the renderer's
-// built-in showcase scene when asked for by the name "@showcase".
+// (default scenes/game.json) through the game session. A scene that cannot
+// be loaded is an error (Start says why); there is no stand-in scene.
 #include <memory>
 #include <string>
 
@@ -16,8 +16,6 @@ namespace app {
 
 // The scene played when --scene is not given.
 inline constexpr const char* kDefaultScene = "scenes/game.json";
-// The scene name of the built-in showcase (no file).
-inline constexpr const char* kShowcaseScene = "@showcase";
 
 class SceneRun {
 public:
@@ -33,9 +31,8 @@ public:
     // One frame of `dt` s with the trace's events of that frame.
     void Step(float dt = 1.f / 60.f);
     platform::Engine& engine();
-    // The run's recording haptics (null for the showcase).
+    // The run's recording haptics.
     platform::RecordingHaptics* haptics();
-    bool showcase() const;
 
 private:
     struct Impl;

@@ -17,9 +17,11 @@ namespace platform::assets {
 
 struct CheckReport {
     std::vector<AssetError> errors;
-    size_t templates = 0, scenes = 0, materials = 0, sceneLists = 0, skipped = 0;
-    size_t files() const { return templates + scenes + materials + sceneLists; }
-    // "assets: 14 files checked (9 templates, 3 scenes, 1 material, 1 scene list), no problems"
+    size_t templates = 0, scenes = 0, materials = 0, sceneLists = 0, models = 0, looks = 0, skipped = 0;
+    size_t files() const { return templates + scenes + materials + sceneLists + models + looks; }
+    // "assets: 14 files checked (9 templates, 3 scenes, 1 material, 1 scene list), no problems";
+    // models (models/*.glb) and particle looks (fx/*.json) are counted after
+    // the scene lists when there are any.
     std::string Summary() const;
 };
 

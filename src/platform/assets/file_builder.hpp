@@ -77,6 +77,7 @@ public:
     bool ResolveRef(const Json& value, RefTarget& out) override;
     MaterialPtr ReadMaterial(const Json& value) override;
     bool CheckAssetPath(const std::string& path) override;
+    std::filesystem::path AssetsRoot() const override;
 
 private:
     enum class Stage { Objects, Fields, Done };

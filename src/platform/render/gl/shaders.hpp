@@ -33,7 +33,7 @@ uniform vec3 uCamForward;
 out vec2 vUV;
 #endif
 out vec4 vMul;   // texture multiplier (material colour, light) and alpha
-out vec3 vAdd;   // the vertex's own paint (lit) and the highlight
+out vec3 vAdd;   // the vertex's own paint (lit), also under the texture
 out float vDepth; // distance along the view direction (fog), linear across a triangle
 void main() {
     mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);  // iModel0.w is the emission
@@ -75,7 +75,7 @@ void main() {
 #else
     vec4 t = vec4(1.0);  // untextured: no sampling at all
 #endif
-    vec3 c = t.rgb * vMul.rgb + vAdd;
+    vec3 c = t.rgb * (vMul.rgb + vAdd);
     float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog * fog), t.a * vMul.a);
 }
