@@ -2,9 +2,10 @@
 // scene of assets/scenes/game.json with its level): 300 notes in the stack,
 // 832 in the finish pile, 500 loose on the track before the finish, with the
 // track, rider, machines, gates, labels, particles and UI, at 540 x 960,
-// against a raw floor in the same run: one instanced draw of the same note
-// mesh (models/note.glb) with a minimal shader, the matrices uploaded each
-// frame. Both draw offscreen with the same OpenGL (Mesa's software
+// against a raw floor in the same run: one instanced draw per mesh of the
+// same meshes (the primitives and every part of every model, models at rest)
+// with a minimal shader, the matrices gathered and uploaded each frame, no
+// culling. Both draw offscreen with the same OpenGL (Mesa's software
 // rasteriser) and wait for the picture (glFinish).
 //
 // Checks (exit status 1 when one fails): the scene has the notes it should,
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "core/singleton.hpp"
@@ -114,6 +117,11 @@ int main() {
         std::fprintf(stderr, "render_bench: templates/note.json: %s\n", why.c_str());
         return 1;
     }
+    // The first tap: the start screen goes, the ride begins.
+    engine.input().Queue(Input::EventKind::Down, {kW / 2.f, kH / 2.f});
+    engine.Frame(1.f / 60.f);
+    engine.input().Queue(Input::EventKind::Up, {kW / 2.f, kH / 2.f});
+    engine.Frame(1.f / 60.f);
     // The rider at the line with its finish reached (as when the game builds
     // the column: a second contact would build a second one), and the camera
     // in its riding view, on the rider.
@@ -163,36 +171,80 @@ int main() {
     }
     for (ParticleSystem* fx : engine.FindObjectsOfType<ParticleSystem>()) fx->Emit(10);
 
-    // The floor's instances: every note of the scene, same matrices and colours.
-    std::vector<InstanceData> notes;
-    auto collect = [&] {
-        notes.clear();
-        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
-            if (isNote(r)) notes.push_back({r->transform().localToWorldMatrix(), r->sharedMaterial()->color, {0, 0, 1, 1}});
-    };
-    collect();
-    if (notes.size() != static_cast<size_t>(kStack + kPile + kLoose)) {
-        std::fprintf(stderr, "render_bench: the scene has %zu notes, expected %d\n", notes.size(), kStack + kPile + kLoose);
+    const int noteCount = countNotes();
+    if (noteCount != kStack + kPile + kLoose) {
+        std::fprintf(stderr, "render_bench: the scene has %d notes, expected %d\n", noteCount, kStack + kPile + kLoose);
         return 1;
     }
+
+    // The floor's instances: every mesh the scene draws (the primitives, and
+    // each part of each model at rest), same matrices and colours, no culling.
+    struct FloorMesh {
+        std::unique_ptr<GpuMesh> gpu;
+        std::vector<InstanceData> instances;
+    };
+    std::map<std::string, FloorMesh> floorMeshes;
+    ModelCache models(TILLRIDER_ASSETS_DIR);
+    auto meshFor = [&](const std::string& key, auto&& build) -> FloorMesh& {
+        FloorMesh& f = floorMeshes[key];
+        if (!f.gpu) {
+            f.gpu = std::make_unique<GpuMesh>();
+            f.gpu->Upload(build());
+        }
+        return f;
+    };
+    size_t floorCount = 0;
+    auto collect = [&] {
+        for (auto& [key, f] : floorMeshes) f.instances.clear();
+        floorCount = 0;
+        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+            if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+            const glm::mat4 world = r->transform().localToWorldMatrix();
+            const InstanceData base{world, r->sharedMaterial()->color, {0, 0, 1, 1}};
+            if (r->model.empty()) {
+                if (r->mesh == MeshKind::None) continue;
+                meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), [&] { return BuildMesh(r->mesh); }).instances.push_back(base);
+                ++floorCount;
+                continue;
+            }
+            const Model* m = models.Get(r->model, error);
+            if (!m) continue;
+            std::vector<NodePose> rest;
+            std::vector<glm::mat4> nodes;
+            RestPoses(*m, rest);
+            NodeMatrices(*m, rest, nodes);
+            const int start = r->node.empty() ? -1 : m->FindNode(r->node);
+            const glm::mat4 undo = start >= 0 ? glm::inverse(nodes[start]) : glm::mat4(1.f);
+            std::vector<int> work = start >= 0 ? std::vector<int>{start} : m->roots;
+            while (!work.empty()) {
+                const int n = work.back();
+                work.pop_back();
+                work.insert(work.end(), m->nodes[n].children.begin(), m->nodes[n].children.end());
+                const int mesh = m->nodes[n].mesh;
+                if (mesh < 0) continue;
+                FloorMesh& f = meshFor(r->model + " " + std::to_string(mesh), [&] {
+                    MeshData d;
+                    for (const ModelPrimitive& p : m->meshes[mesh].primitives) {
+                        const auto first = static_cast<uint32_t>(d.vertices.size());
+                        for (const ModelVertex& v : p.vertices) d.vertices.push_back({v.position, v.normal, v.uv, glm::vec4(0.f)});
+                        for (uint32_t i : p.indices) d.indices.push_back(first + i);
+                    }
+                    return d;
+                });
+                InstanceData d = base;
+                d.model = world * undo * nodes[n];
+                f.instances.push_back(d);
+                ++floorCount;
+            }
+        }
+    };
+    collect();
     ShaderProgram floorShader;
     if (!floorShader.Build("floor", kFloorVertex, kFloorFragment, error)) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
-    Model noteModel;
-    if (!LoadModelFile(TILLRIDER_ASSETS_DIR, kNote, noteModel, error)) {
-        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-        return 1;
-    }
-    MeshData noteData;
-    for (const ModelPrimitive& p : noteModel.meshes.at(0).primitives) {
-        const auto base = static_cast<uint32_t>(noteData.vertices.size());
-        for (const ModelVertex& v : p.vertices) noteData.vertices.push_back({v.position, v.normal, v.uv, glm::vec4(0.f)});
-        for (uint32_t i : p.indices) noteData.indices.push_back(base + i);
-    }
-    GpuMesh noteMesh;
-    noteMesh.Upload(noteData);
+    std::vector<InstanceData> upload;
     StreamBuffer floorInstances;
     floorInstances.Create(GL_ARRAY_BUFFER);
     RenderTarget floorTarget;
@@ -225,8 +277,14 @@ int main() {
         collect();
         floorShader.Use();
         glUniformMatrix4fv(floorShader.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        floorInstances.Upload(notes.data(), notes.size() * sizeof(InstanceData));
-        noteMesh.DrawInstanced(floorInstances.id(), 0, static_cast<int>(notes.size()));
+        upload.clear();
+        for (auto& [key, f] : floorMeshes) upload.insert(upload.end(), f.instances.begin(), f.instances.end());
+        floorInstances.Upload(upload.data(), upload.size() * sizeof(InstanceData));
+        size_t offset = 0;
+        for (auto& [key, f] : floorMeshes) {
+            f.gpu->DrawInstanced(floorInstances.id(), offset * sizeof(InstanceData), static_cast<int>(f.instances.size()));
+            offset += f.instances.size();
+        }
         glFinish();
     };
 
@@ -251,12 +309,12 @@ int main() {
     const RenderStats s = out.renderer().stats();
     const std::string glError = TakeGlError();
     const double a = Best(oursMs), b = Best(floorMs), ratio = a / b;
-    std::printf("render_heavy: ours %.2f ms/frame (%d opaque, %d transparent, %d culled, %d draws, %d particles), floor %.2f ms/frame (%zu notes)\n",
-                a, s.opaqueInstances, s.transparentInstances, s.culled, s.drawCalls, s.particles, b, notes.size());
+    std::printf("render_heavy: ours %.2f ms/frame (%d opaque, %d transparent, %d culled, %d draws, %d particles), floor %.2f ms/frame (%zu instances)\n",
+                a, s.opaqueInstances, s.transparentInstances, s.culled, s.drawCalls, s.particles, b, floorCount);
     bool ok = true;
-    if (s.opaqueInstances + s.culled < static_cast<int>(notes.size())) {
-        std::fprintf(stderr, "render_bench: drew %d opaque instances (%d culled), fewer than the %zu notes\n", s.opaqueInstances,
-                     s.culled, notes.size());
+    if (s.opaqueInstances + s.transparentInstances + s.culled < noteCount) {
+        std::fprintf(stderr, "render_bench: drew %d instances (%d culled), fewer than the %d notes\n",
+                     s.opaqueInstances + s.transparentInstances, s.culled, noteCount);
         ok = false;
     }
     if (!glError.empty()) {

@@ -62,11 +62,18 @@ const render::Model* ModelOf(const std::string& path, FieldReader& r) {
     return m;
 }
 
-void CheckClips(const render::Model& model, const Animator& a, FieldReader& r) {
+// Clip names of an animator against the model it plays; `atClips`: the
+// field being read is the animator's list (messages point at its entries).
+void CheckClips(const render::Model& model, const Animator& a, FieldReader& r, bool atClips) {
     for (size_t i = 0; i < a.clips.size(); ++i)
         if (model.FindClip(a.clips[i]) < 0) {
-            FieldReader::IndexScope at(r, i);
-            r.Error("model " + model.path + " has no clip '" + a.clips[i] + "' (its clips: " + model.ClipNames() + ")");
+            const std::string message = "model " + model.path + " has no clip '" + a.clips[i] + "' (its clips: " + model.ClipNames() + ")";
+            if (atClips) {
+                FieldReader::IndexScope at(r, i);
+                r.Error(message);
+            } else {
+                r.Error(message);
+            }
         }
 }
 
@@ -93,7 +100,7 @@ FieldInfo ModelField() {
         const render::Model* m = ModelOf(path, r);
         if (!m) return;
         mr.model = path;
-        if (const auto* a = mr.gameObject().GetComponent<Animator>()) CheckClips(*m, *a, r);
+        if (const auto* a = mr.gameObject().GetComponent<Animator>()) CheckClips(*m, *a, r, false);
     };
     return f;
 }
@@ -136,7 +143,7 @@ FieldInfo ClipsField() {
         a.clips = std::move(clips);
         if (const MeshRenderer* mr = AnimatedRenderer(a)) {
             std::string error;
-            if (const render::Model* m = ReadModel(r.AssetsRoot(), mr->model, error)) CheckClips(*m, a, r);
+            if (const render::Model* m = ReadModel(r.AssetsRoot(), mr->model, error)) CheckClips(*m, a, r, true);
         }
     };
     return f;

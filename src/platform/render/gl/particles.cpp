@@ -74,7 +74,10 @@ void ParticleSimulator::Update(const std::vector<ParticleSystem*>& live, float d
         const uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
         auto [it, fresh] = systems_.try_emplace(key);
         State& s = it->second;
-        if (fresh) s.rng = key * 0x2545F4914F6CDD1Dull + 1;
+        // Seeded by the order systems first appear to this simulator (the
+        // scene's order), not by their handles, which depend on what the
+        // process made before: the same scene gives the same particles.
+        if (fresh) s.rng = ++systemsSeen_ * 0x2545F4914F6CDD1Dull + 1;
         s.seen = true;
         int n = ps->pendingEmit;
         ps->pendingEmit = 0;

@@ -69,6 +69,7 @@ private:
 
     std::filesystem::path root_;
     std::unordered_map<uint64_t, State> systems_;  // by handle (slot and generation)
+    uint64_t systemsSeen_ = 0;
     std::unordered_map<std::string, std::unique_ptr<ParticleLook>> looks_;
     ParticleLook default_;
 };

@@ -448,6 +448,7 @@ bool LoadModel(const unsigned char* data, size_t size, const std::string& assetP
         for (char& c : err)
             if (c == '\n') c = ';';
         error = assetPath + ": not a readable glTF model: " + (err.empty() ? "the reader refused it" : err);
+        if (std::memcmp(data, "glTF", 4) == 0) error += " (the file is damaged or cut short)";
         return false;
     }
     std::string why;
