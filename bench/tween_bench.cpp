@@ -1,25 +1,45 @@
-// The pickup ripple on a 300-note stack: ten times a second, every note gets a
-// scale tween to 1.5 over 0.06 s, start delays staggered by 0.02 s from the
-// front, and from its completion a second one back to 1 over 0.06 s (InQuart).
-// That keeps ~18 000 tweens alive at once, almost all of them in their delay.
+// Two workloads of the tween engine.
 //
-// Ours: the tween engine driven by Engine::Frame (tweens started through the
-// free functions, the second from an OnComplete lambda holding a Ref).
-// Floor: a plain array of tween records with the same semantics (start value
-// read after the delay, leftover time, second tween from the next frame, the
-// same ease function), updated in the same frame loop with the engine idle.
-// Both sides pay the engine's empty frame.
+// tween_ripple_300: the pickup ripple on a 300-note stack: ten times a
+// second, every note gets a scale tween to 1.5 over 0.06 s, start delays
+// staggered by 0.02 s from the front, and from its completion a second one
+// back to 1 over 0.06 s (InQuart). That keeps ~18 000 tweens alive at once,
+// almost all of them in their delay.
+//   Ours: the tween engine driven by Engine::Frame (tweens started through the
+//   free functions, the second from an OnComplete lambda holding a Ref).
+//   Floor: a plain array of tween records with the same semantics (start value
+//   read after the delay, leftover time, second tween from the next frame, the
+//   same ease function), updated in the same frame loop with the engine idle.
+//   Both sides pay the engine's empty frame.
+//   Checks: the engine's scales equal the floor's, every started tween
+//   completes, and no heap allocation happens in a steady-state round (after
+//   the first, which grows the pools).
+//   Line: "ratio tween_ripple_300 <ours / floor>"; budget 1.5.
 //
-// Checks (exit status 1 when one fails): the engine's scales equal the
-// floor's, every started tween completes, and no heap allocation happens in a
-// steady-state round (after the first, which grows the pools).
-// Last line: "ratio tween_ripple_300 <ours / floor>"; budget 1.5.
+// tween_kill_by_id: the cash-machine hits: tweens under 64 string ids and 64
+// int ids are started and stopped by id, while 10 000 other tweens are alive
+// and the pool once grew to 60 000 records (a long level's worth), so that a
+// stop which looked at every record would show.
+//   Ours: tween::Kill(id) through the free functions, one match per call.
+//   Floor: a plain hash-map lookup from id to its records (a list, as an id
+//   may name several tweens), marking each dead and handing it back to a
+//   free list.
+//   Checks: every call stops exactly its one tween (Complete(id) too, timed
+//   for information only), the other tweens stay alive, and no heap
+//   allocation happens in steady-state rounds, starts included.
+//   Line: "ratio tween_kill_by_id <ours / floor>"; budget 2.
+//
+// The exit status is 1 when a check of either workload fails.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -182,10 +202,7 @@ void Drain(Stack& s, Floor& fl) {
     }
 }
 
-}  // namespace
-
-int main() {
-    platform::log::SetEnabled(false);
+bool RunRipple() {
     Stack stack;
     Floor floor;
     floor.live.reserve(32 * 1024);
@@ -244,5 +261,176 @@ int main() {
         ok = false;
     }
     std::printf("ratio tween_ripple_300 %.2f\n", ratio);
-    return ok ? 0 : 1;
+    return ok;
+}
+
+// ---- kill by id
+
+constexpr int kIds = 64;             // string ids, and as many int ids
+constexpr int kBackground = 10000;   // other tweens alive meanwhile
+constexpr int kGrown = 60000;        // records the pool grew to beforehand
+constexpr int kKillRounds = 200;     // per sample
+constexpr int kKillSamples = 15;     // the first grows the pools and is left out
+
+struct StringIdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The floor: each id's live records in a plain map (an id may name any
+// number of tweens, so a list per id), the records in an array.
+struct IdFloor {
+    struct Rec {
+        platform::Transform* target;
+        float to;
+        bool alive;
+    };
+    using Slots = std::vector<uint32_t>;
+    std::vector<Rec> records;
+    std::vector<uint32_t> freeSlots;
+    std::unordered_map<std::string, Slots, StringIdHash, std::equal_to<>> byString;
+    std::unordered_map<int, Slots> byInt;
+
+    explicit IdFloor(const std::vector<std::string>& names) {
+        records.resize(2 * kIds);
+        for (uint32_t i = 2 * kIds; i-- > 0;) freeSlots.push_back(i);
+        for (int i = 0; i < kIds; ++i) {
+            byString[names[static_cast<size_t>(i)]].reserve(4);
+            byInt[i + 1].reserve(4);
+        }
+    }
+    uint32_t Start(platform::Transform& t) {
+        const uint32_t s = freeSlots.back();
+        freeSlots.pop_back();
+        records[s] = {&t, 1.5f, true};
+        return s;
+    }
+    int Stop(Slots& slots) {
+        int n = 0;
+        for (uint32_t s : slots) {
+            if (!records[s].alive) continue;
+            records[s].alive = false;
+            freeSlots.push_back(s);
+            ++n;
+        }
+        slots.clear();
+        return n;
+    }
+    int Kill(std::string_view id) {
+        auto it = byString.find(id);
+        return it == byString.end() ? 0 : Stop(it->second);
+    }
+    int Kill(int id) {
+        auto it = byInt.find(id);
+        return it == byInt.end() ? 0 : Stop(it->second);
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+bool RunKillById() {
+    platform::Engine engine;
+    tw::TweenManager& tweens = engine.GetModule<tw::TweenManager>();
+    std::vector<std::string> names;
+    std::vector<Transform*> targets;
+    for (int i = 0; i < kIds; ++i) {
+        names.push_back("atm" + std::to_string(i));
+        targets.push_back(&engine.CreateGameObject("atm").transform());
+    }
+    Transform& busy = engine.CreateGameObject("busy").transform();
+    for (int i = 0; i < kGrown; ++i) tw::MoveX(busy, 1.f, 1.f);
+    tweens.KillAll();
+    // Half of them running, half in a long delay; none ends within the run.
+    for (int i = 0; i < kBackground; ++i) tw::MoveX(busy, 1.f, 1e5f).SetDelay(i % 2 ? 0.f : 1e5f);
+    IdFloor floor(names);
+    bool ok = true;
+
+    std::vector<double> ours, base, completes;
+    long steadyAllocations = 0, steadyStarts = 0;
+    for (int sample = 0; sample < kKillSamples; ++sample) {
+        double tOurs = 0.0, tFloor = 0.0, tComplete = 0.0;
+        long stopped = 0, floorStopped = 0, completed = 0;
+        const long a0 = bench::Allocations();
+        for (int round = 0; round < kKillRounds; ++round) {
+            for (int i = 0; i < kIds; ++i) {
+                tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(names[static_cast<size_t>(i)]);
+                tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(i + 1);
+            }
+            auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIds; ++i) {
+                stopped += tw::Kill(names[static_cast<size_t>(i)]);
+                stopped += tw::Kill(i + 1);
+            }
+            auto t1 = std::chrono::steady_clock::now();
+            tOurs += Seconds(t0, t1);
+
+            // Complete by id on the same kind of load, for information.
+            for (int i = 0; i < kIds; ++i)
+                tw::Scale(*targets[static_cast<size_t>(i)], 1.f, 0.06f).SetId(names[static_cast<size_t>(i)]);
+            t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIds; ++i) completed += tw::Complete(names[static_cast<size_t>(i)]);
+            t1 = std::chrono::steady_clock::now();
+            tComplete += Seconds(t0, t1);
+
+            for (int i = 0; i < kIds; ++i) {
+                floor.byString.find(names[static_cast<size_t>(i)])->second.push_back(
+                    floor.Start(*targets[static_cast<size_t>(i)]));
+                floor.byInt.find(i + 1)->second.push_back(floor.Start(*targets[static_cast<size_t>(i)]));
+            }
+            t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIds; ++i) {
+                floorStopped += floor.Kill(names[static_cast<size_t>(i)]);
+                floorStopped += floor.Kill(i + 1);
+            }
+            t1 = std::chrono::steady_clock::now();
+            tFloor += Seconds(t0, t1);
+            engine.Frame(kDt);  // the tween stage takes in what was started
+        }
+        const long allocations = bench::Allocations() - a0;
+        const long calls = 2L * kIds * kKillRounds;
+        if (stopped != calls || floorStopped != calls || completed != calls / 2) {
+            std::printf("tween_kill_by_id: FAILED: %ld kills and %ld completes of %ld and %ld stopped a tween "
+                        "(floor %ld)\n",
+                        stopped, completed, calls, calls / 2, floorStopped);
+            ok = false;
+        }
+        if (tweens.activeCount() != static_cast<size_t>(kBackground)) {
+            std::printf("tween_kill_by_id: FAILED: %zu tweens alive, expected the %d others\n", tweens.activeCount(),
+                        kBackground);
+            ok = false;
+        }
+        if (sample > 0) {
+            ours.push_back(tOurs * 1e9 / static_cast<double>(calls));
+            base.push_back(tFloor * 1e9 / static_cast<double>(calls));
+            completes.push_back(tComplete * 1e9 / static_cast<double>(calls / 2));
+            steadyAllocations += allocations;
+            steadyStarts += 3L * kIds * kKillRounds;
+        }
+    }
+    const double o = bench::Median(ours), b = bench::Median(base);
+    std::printf("tween_kill_by_id: ours %.1f ns per Kill(id), floor %.1f ns per map lookup; Complete(id) %.1f ns; "
+                "%ld tweens started in steady samples, %ld heap allocations\n",
+                o, b, bench::Median(completes), steadyStarts, steadyAllocations);
+    if (steadyAllocations != 0) {
+        std::printf("tween_kill_by_id: FAILED: %ld heap allocations in steady-state samples\n", steadyAllocations);
+        ok = false;
+    }
+    const double ratio = o / b;
+    if (ratio > 2.0) {
+        std::printf("tween_kill_by_id: FAILED: ratio %.2f over the budget of 2\n", ratio);
+        ok = false;
+    }
+    std::printf("ratio tween_kill_by_id %.2f\n", ratio);
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    platform::log::SetEnabled(false);
+    const bool ripple = RunRipple();
+    const bool killById = RunKillById();
+    return ripple && killById ? 0 : 1;
 }

@@ -18,12 +18,15 @@ struct RunOptions {
     bool adsGiven = false;         // --ads was on the command line (an empty value is malformed)
     bool adsAutoClose = true;      // an opened ad closes by itself (headless); the window waits for its close button
     bool log = false;              // --log: the game's log stays on when the game switches it off
+    std::string analyticsUrl;      // --analytics-url: upload the analytics queue there (http only)
+    bool recordAnalytics = true;   // keep the run's events for the summary (tools; not play)
 };
 
 struct PlayOptions : RunOptions {
     PlayOptions() {
         persistSettings = true;
         adsAutoClose = false;
+        recordAnalytics = false;
     }
     int width = 540, height = 960;  // window size in pixels
 };

@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "app/ads_options.hpp"
+#include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
-#include "camera/tap_to_play.hpp"
 #include "core/singleton.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/assets/asset_library.hpp"
@@ -27,6 +27,7 @@
 #include "platform/services/simulated_ads.hpp"
 #include "platform/ui/button.hpp"
 #include "stack/ex_game_manager.hpp"
+#include "ui/ex_ui_manager.hpp"
 #include "track/player_runner_controller.hpp"
 
 namespace app {
@@ -210,9 +211,15 @@ void CheckSceneRequirements(const std::string& sceneFile, const std::vector<plat
         for (auto* belt : go->GetComponents<ConveyerBelt>())
             need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
                  "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
-        for (auto* tap : go->GetComponents<TapToPlay>())
-            need(tap->GetComponent<platform::ui::Button>() != nullptr, *tap, "Button",
-                 "the tap-to-play control needs a Button on its object");
+        for (auto* screens : go->GetComponents<EX_UIManager>()) {
+            // Without these a player could not start the run or leave an end screen.
+            need(bool(screens->playButton), *screens, "playButton", ref);
+            need(!screens->playButton || screens->playButton->GetComponent<platform::ui::Button>(), *screens, "playButton",
+                 "the play button needs a Button on its object");
+            need(bool(screens->levelCompletePanel), *screens, "levelCompletePanel", ref);
+            need(bool(screens->nextLevelButton), *screens, "nextLevelButton", ref);
+            need(bool(screens->gameOverPanel), *screens, "gameOverPanel", ref);
+        }
     }
 }
 
@@ -229,6 +236,7 @@ GameSession::GameSession() = default;
 GameSession::~GameSession() {
     if (engine_) engine_->Quit();
     engine_.reset();
+    ShutDownAnalytics();  // after the last frame and quit: their events are written too
     ResetSingletonsForTests();
 }
 
@@ -261,6 +269,7 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     // The ads SDK of every run: the simulated one, seeded by --seed.
     platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(ads));
     platform::log::KeepOn(o.log);
+    if (!InstallAnalytics(o, error)) return false;
 
     engine_ = std::make_unique<platform::Engine>();
     // Play keeps the player's settings in the user's data folder; the tools

@@ -5,6 +5,7 @@
 
 #include "app/ads_options.hpp"
 #include "app/commands.hpp"
+#include "platform/services/analytics_url.hpp"
 
 namespace {
 
@@ -32,6 +33,16 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
             o.adsGiven = true;
         },
         "simulated ads: fill=F,latency=S,show=S (defaults fill=1,latency=0.5,show=5)");
+    cmd.add_option_function<std::string>(
+        "--analytics-url",
+        [&o](const std::string& url) {
+            platform::analytics::Endpoint e;
+            std::string error;
+            if (!platform::analytics::ParseEndpoint(url, e, error))
+                throw CLI::ValidationError("--analytics-url: " + error, 2);  // a usage error
+            o.analyticsUrl = url;
+        },
+        "upload the analytics events in batches to this http://HOST[:PORT][/PATH] (loopback or a host you name)");
     cmd.add_flag("--log", o.log, "keep the game's log output on (the game switches it off at start)");
 }
 

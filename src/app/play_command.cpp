@@ -7,7 +7,7 @@
 // trace (README, "Input traces") whose events are pushed as SDL mouse events
 // at the window's coordinates, so they take the same road as a real mouse;
 // TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
-// JSON line (state, handScore, moneys, runner) and exits.
+// JSON line (state, screen, handScore, moneys, runner) and exits.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
 #include "core/game_state.hpp"
+#include "ui/front_screen.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
 #include "platform/render/gl/front_end.hpp"
@@ -98,8 +99,9 @@ std::string ScriptSummary(long frames) {
     if (gm)
         for (const auto& m : gm->moneys) stack += m ? 1 : 0;
     const glm::vec3 p = runner ? runner->transform().position() : glm::vec3(0.f);
-    return fmt::format(R"({{"frames": {}, "state": "{}", "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})", frames,
-                       gm ? StateName(gm->state) : "none", gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
+    const std::string_view screen = platform::Engine::Current() ? FrontScreenName(*platform::Engine::Current()) : "none";
+    return fmt::format(R"({{"frames": {}, "state": "{}", "screen": "{}", "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
+                       frames, gm ? StateName(gm->state) : "none", screen, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
 }
 
 }  // namespace

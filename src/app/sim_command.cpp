@@ -2,12 +2,13 @@
 // trace (or, without one, the first tap and a straight ride), and prints one
 // JSON object at the end:
 //
-//   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play",
+//   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play", "screen": "play",
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0,
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
-//                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}}}
+//                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
+//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/ads_options.hpp"
+#include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
 #include "platform/engine/engine.hpp"
@@ -26,6 +28,7 @@
 #include "platform/services/haptics.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/player_runner_controller.hpp"
+#include "ui/front_screen.hpp"
 
 namespace app {
 
@@ -65,6 +68,8 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     }
     j["haptics"] = h;
     j["ads"] = AdsSummary();
+    j["analytics"] = AnalyticsEventsJson();
+    j["screen"] = std::string(FrontScreenName(session.engine()));
     return j;
 }
 

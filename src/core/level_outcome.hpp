@@ -4,10 +4,9 @@
 // (confetti, next level stored, state, haptic pulse, end screens).
 //
 // GameManager<T>::Start, Win and Lose call these. They reach the screens
-// manager and the level catalogue, so they are defined with those
-// (level_outcome.cpp); until that file is built into the game, the weak
-// fallbacks of level_outcome_fallback.cpp keep the game linking and only
-// move `state`.
+// manager and the level catalogue, so they live in level_outcome.cpp, which
+// includes those; this header keeps GameManager<T> free of them. No guard
+// against a second call here: the game manager's overrides hold it.
 #include "core/game_state.hpp"
 
 namespace level_outcome {

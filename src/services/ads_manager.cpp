@@ -6,6 +6,7 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/services.hpp"
+#include "services/analytics_manager.hpp"
 
 namespace {
 AdsManager::ImpressionSink& Sink() {
@@ -17,6 +18,7 @@ AdsManager::ImpressionSink& Sink() {
 void AdsManager::SetImpressionSink(ImpressionSink sink) { Sink() = std::move(sink); }
 
 void AdsManager::ReportImpression(AdsType type) {
+    AnalyticsManager::Report(&AnalyticsManager::SetAdsEarning, type);
     if (Sink()) Sink()(type);
 }
 

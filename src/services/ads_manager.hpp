@@ -75,9 +75,9 @@ class AdsManager : public UIManager<platform::Component> {
     void OnEnable() override;
     void OnDestroy() override;
 
-    // Where impressions go: SetAdsEarning of the registered analytics
-    // manager. Until one is wired, impressions are reported nowhere; tests
-    // install a recorder. An empty function restores that default.
+    // Every impression goes to SetAdsEarning of the registered analytics
+    // manager (nowhere when none is registered); a sink installed here sees
+    // each one too (tests record through it). An empty function removes it.
     using ImpressionSink = std::function<void(AdsType)>;
     static void SetImpressionSink(ImpressionSink sink);
 

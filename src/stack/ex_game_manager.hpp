@@ -10,11 +10,10 @@
 //   hand_score.cpp        ProcessHandScore (bill values)
 //   stack_changes.cpp     TakeCash, SnakeEffect, CashCollision, Slice,
 //                         DestroyGroundMoney
-//   finish_atm.cpp        FinishAtm; the rest of the finish (UpdateMoneyAtm
-//                         ... Multiplier) and the run start and outcome
-//                         (Start, Win, Lose, NextStage) have files of their
-//                         own; until those exist, ex_game_manager_fallbacks.cpp
-//                         holds weak Start, Win and Lose so the class links.
+//   finish_atm.cpp        FinishAtm
+//   finish_piles.cpp      the rest of the finish (UpdateMoneyAtm ... Multiplier)
+//   run_outcome.cpp       the run start and outcome (Start, Win, Lose,
+//                         NextStage) with the stage indicators
 //
 // Units: world units, seconds. Everything runs on the engine's main thread.
 #include <string>

@@ -7,7 +7,6 @@
 
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
-#include "camera/tap_to_play.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
 #include "core/singleton.hpp"
@@ -17,7 +16,9 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
+#include "platform/ui/slider.hpp"
 #include "stack/ex_game_manager.hpp"
+#include "ui/ex_ui_manager.hpp"
 #include "track/hit_check.hpp"
 #include "track/player_runner_controller.hpp"
 #include "track/traps.hpp"
@@ -108,8 +109,9 @@ TEST_F(GameSceneTest, TheFirstTapStartsTheRunAndClearsTheScreenForTheRider) {
     Tap();
     EXPECT_EQ(gm->state, EX_GameManager::STATE::Play);
     EXPECT_TRUE(CameraFollow::OfMainCamera()->follow);
-    auto taps = engine.FindObjectsOfType<TapToPlay>();
-    EXPECT_TRUE(taps.empty());  // hidden
+    EX_UIManager* screens = EX_UIManager::Instance();
+    ASSERT_NE(screens, nullptr);
+    EXPECT_FALSE(screens->playButton->activeSelf());  // hidden
     // The next press reaches the rider.
     engine.input().Queue(Kind::Down, {540, 960});
     engine.StepFrames(30);
@@ -150,6 +152,31 @@ TEST_F(GameSceneTest, TheBeltIsSeenToRunTheWayTheNotesGo) {
     EXPECT_LT(runs.x, -0.99f);
     ASSERT_TRUE(gm->finishAtm);
     EXPECT_LT(gm->finishAtm->position().x, belts[0]->transform().position().x);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress slider follows the rider every frame of the run: 0 where it
+// stood before the first tap, 1 at the finish line.
+TEST_F(GameSceneTest, TheProgressSliderFollowsTheRideToTheFinishLine) {
+    engine.StepFrames(3);
+    EX_UIManager* screens = EX_UIManager::Instance();
+    ASSERT_NE(screens, nullptr);
+    platform::ui::Slider& slider = *screens->progressionSlider;
+    EXPECT_FLOAT_EQ(slider.clampedValue(), 0.f);
+    const float start = gm->playerRunnerController->transform().position().z;
+    const platform::GameObject* finish = engine.FindWithTag("Finish");
+    ASSERT_NE(finish, nullptr);
+    const float length = finish->transform().position().z - start;
+    Tap();
+    engine.input().Queue(Kind::Down, {540, 960});
+    engine.StepFrames(120);
+    const float z = gm->playerRunnerController->transform().position().z;
+    ASSERT_GT(z, start + 5.f);
+    EXPECT_NEAR(slider.clampedValue(), (z - start) / length, 0.01f);
+    EXPECT_NEAR(screens->progressStart(), start, 1e-4f);
 }
 
 }  // namespace

@@ -120,7 +120,10 @@ TEST_P(SimRide, OutcomeFollowsFromTheLevel) {
     EXPECT_EQ(s["haptics"]["soft"], c.soft);  // one per collected note
     EXPECT_EQ(s["haptics"]["light"], c.light);
     EXPECT_EQ(s["haptics"]["selection"], c.selection);
-    EXPECT_EQ(s["haptics"]["rigid"], 0);
+    // A won run ends on the level-complete screen, whose three stars each
+    // land with a rigid pulse; a run still riding shows the in-play interface.
+    EXPECT_EQ(s["haptics"]["rigid"], c.pile > 0 ? 3 : 0);
+    EXPECT_EQ(s["screen"], c.pile > 0 ? "levelComplete" : "play");
 }
 
 // Centre: 6 notes, up gate (+6), 4 notes, the cash machine takes all 10
@@ -130,7 +133,7 @@ TEST_P(SimRide, OutcomeFollowsFromTheLevel) {
 // 7 and then keeps pushing the rider back (it never steers round it): 0, still
 // riding. Right: 4 notes, up gate (+4), 2 notes, the machine takes 10, 2 gold
 // notes, down gate (-2): 12, won. The first tap's release belongs to the
-// tap-to-play control, so only the press of frame 2 reaches the game (one
+// start screen's play button, so only the press of frame 2 reaches the game (one
 // light pulse); the rise adds one light pulse per 0.3 units climbed while the
 // 2.95 s pulse timer runs.
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +164,7 @@ TEST(Sim, WithoutTheFirstTapNothingMoves) {
     const SimRun r = Sim("--scene scenes/game.json --seconds 3 --input " + Quoted(WriteTrace("# nothing happens\n")));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.summary["state"], "Pause");
+    EXPECT_EQ(r.summary["screen"], "start");
     EXPECT_EQ(r.summary["runner"], json::array({0.0, 0.0, 0.0}));
     EXPECT_FLOAT_EQ(r.summary["handScore"].get<float>(), 0.f);
     for (const auto& [kind, count] : r.summary["haptics"].items()) EXPECT_EQ(count, 0) << kind;

@@ -15,9 +15,6 @@ std::vector<Engine*>& EngineStack() {
     static std::vector<Engine*> s;
     return s;
 }
-// Frames longer than this run no more physics steps than this much time
-// asks for, so one long hitch cannot snowball (s).
-constexpr float kMaximumDeltaTime = 1.f / 3.f;
 
 class MapCloneMap final : public CloneMap {
 public:
@@ -40,8 +37,8 @@ Engine::Engine()
 Engine::~Engine() {
     // Every object goes with the engine, with its OnDisable/OnDestroy, while
     // modules still exist (a collider's OnDisable talks to physics).
-    for (size_t i = 0; i < owned_.size(); ++i)
-        if (owned_[i] && !owned_[i]->transform().parent()) RemoveObjectNow(*owned_[i]);
+    TearDown([](const GameObject&, int) { return true; }, kNoScene, "engine teardown");
+    released_.clear();
     routines_.reset();
     invokes_.reset();
     moduleOrder_.clear();
@@ -84,6 +81,7 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::SyncComponent(Component& c) {
     if (c.isTransform_) return;
+    if (detail::Objects().Resolve(c.handle()) != &c) return;  // removed: only its memory is left
     GameObject& go = c.gameObject();
     bool running = go.activeInHierarchy_ && IsLive(go.scene_);
     if (running && !c.awoken_) {
@@ -142,18 +140,19 @@ GameObject& Engine::Instantiate(const GameObject& original) {
 
 GameObject& Engine::Instantiate(const GameObject& original, Transform* parent) {
     if (!parent) return Instantiate(original);
-    // The template's local placement under the parent, set before any Awake
-    // (which sees the parent, and does not run under an inactive one).
+    // The template's local placement under the parent, exact (no round trip
+    // through world space).
     const Transform& t = original.transform();
-    GameObject& go = Instantiate(original, parent->TransformPoint(t.localPosition()),
-                                 parent->rotation() * t.localRotation(), parent);
-    go.transform().SetLocalPosition(t.localPosition());  // exact, without the round trip's rounding
-    go.transform().SetLocalRotation(t.localRotation());
-    return go;
+    return InstantiateAt(original, parent, true, t.localPosition(), t.localRotation());
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
                                 Transform* parent) {
+    return InstantiateAt(original, parent, false, position, rotation);
+}
+
+GameObject& Engine::InstantiateAt(const GameObject& original, Transform* parent, bool local, const glm::vec3& position,
+                                  const glm::quat& rotation) {
     MapCloneMap map;
     std::vector<Component*> clonedComponents;
     // Copies outside any scene first, so that no hook runs before the whole
@@ -188,10 +187,18 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
     for (Component* c : clonedComponents) c->OnCloned(map);
 
     root.scene_ = buildScene_ != 0 ? buildScene_ : activeScene_;
+    // Placed before any hook runs: Awake sees the parent and the final
+    // placement (and does not run under an inactive parent), and the hooks
+    // may remove the copy, after which nothing here touches it.
     Transform& rt = root.transform();
     if (parent) rt.SetParent(parent, false);
-    rt.SetPosition(position);
-    rt.SetRotation(rotation);
+    if (local) {
+        rt.SetLocalPosition(position);
+        rt.SetLocalRotation(rotation);
+    } else {
+        rt.SetPosition(position);
+        rt.SetRotation(rotation);
+    }
     root.RefreshActiveInHierarchy();
     SyncSubtree(root);
     return root;
@@ -264,35 +271,35 @@ void Engine::RemoveComponentNow(Component& c) {
         behaviours_[c.behaviourIndex_] = nullptr;
     GameObject& go = c.gameObject();
     auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != go.components_.end()) go.components_.erase(it);  // frees it
+    if (it != go.components_.end()) {
+        detail::Objects().Remove(h);
+        released_.push_back(std::move(*it));
+        go.components_.erase(it);
+    }
 }
 
-void Engine::RemoveObjectNow(GameObject& go) {
+void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
     std::vector<GameObject*> subtree;
     CollectSubtree(go, subtree);
     std::vector<ObjectHandle> handles;
     for (GameObject* g : subtree) handles.push_back(g->handle());
     for (GameObject* g : subtree) g->destroyRequested_ = true;
     // Hooks first, for the whole subtree, while every object still exists.
+    // Handles taken before any hook: a hook may remove its own object or a
+    // sibling at once, and a pointer is used only while its handle resolves.
     for (size_t i = 0; i < subtree.size(); ++i) {
         if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
-        std::vector<Component*> comps;
-        for (auto& c : subtree[i]->components_) comps.push_back(c.get());
-        for (Component* c : comps) {
-            const ObjectHandle ch = c->handle();
-            if (detail::Objects().Resolve(ch) != c) continue;
-            if (c->enabledState_) {
-                c->enabledState_ = false;
-                c->OnDisable();
-            }
+        std::vector<std::pair<Component*, ObjectHandle>> comps;
+        for (auto& c : subtree[i]->components_) comps.emplace_back(c.get(), c->handle());
+        for (auto [c, ch] : comps) {
+            if (detail::Objects().Resolve(ch) != c || !c->enabledState_) continue;
+            c->enabledState_ = false;
+            if (runHooks) c->OnDisable();
         }
-        for (Component* c : comps) {
-            const ObjectHandle ch = c->handle();
-            if (detail::Objects().Resolve(ch) != c) continue;
-            if (c->awoken_) {
-                c->awoken_ = false;  // OnDestroy once
-                c->OnDestroy();
-            }
+        for (auto [c, ch] : comps) {
+            if (detail::Objects().Resolve(ch) != c || !c->awoken_) continue;
+            c->awoken_ = false;  // OnDestroy once
+            if (runHooks) c->OnDestroy();
         }
     }
     if (detail::Objects().Resolve(handles[0]) != &go) return;  // a hook removed it already
@@ -312,7 +319,7 @@ void Engine::RemoveObjectNow(GameObject& go) {
         for (Transform* c : subtree[i]->transform().children())
             if (!isDoomed(*c)) strays.push_back(c->gameObject().handle());
         for (ObjectHandle s : strays)
-            if (Object* o = detail::Objects().Resolve(s)) RemoveObjectNow(*static_cast<GameObject*>(o));
+            if (Object* o = detail::Objects().Resolve(s)) RemoveObjectNow(*static_cast<GameObject*>(o), runHooks);
     }
     for (size_t i = 0; i < subtree.size(); ++i) {
         if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
@@ -335,16 +342,49 @@ void Engine::RemoveObjectNow(GameObject& go) {
             }
         }
     }
-    // Free children before parents is not needed: frees do not touch the tree.
     for (size_t i = 0; i < subtree.size(); ++i) {
         GameObject* g = subtree[i];
         if (detail::Objects().Resolve(handles[i]) != g) continue;
-        const size_t idx = g->liveIndex_;
-        owned_[idx].reset();
+        Release(*g);
+    }
+}
+
+void Engine::Release(GameObject& go) {
+    for (auto& c : go.components_) detail::Objects().Remove(c->handle());
+    detail::Objects().Remove(go.handle());
+    go.released_ = true;
+    released_.push_back(std::move(owned_[go.liveIndex_]));
+}
+
+void Engine::TearDown(bool (*doomed)(const GameObject&, int keepScene), int keepScene, std::string_view what) {
+    for (int round = 0; round <= kMaxDestroyCascade; ++round) {
+        std::vector<ObjectHandle> roots;
+        for (const auto& slot : owned_)
+            if (GameObject* go = slot.get(); go && !go->transform().parent() && doomed(*go, keepScene))
+                roots.push_back(go->handle());
+        if (roots.empty()) return;
+        const bool runHooks = round < kMaxDestroyCascade;
+        if (!runHooks)
+            log::Warning(fmt::format("engine: {}: OnDestroy hooks made new objects for {} rounds; the {} left ('{}' "
+                                     "first) are removed without their OnDisable/OnDestroy",
+                                     what, kMaxDestroyCascade, roots.size(),
+                                     static_cast<GameObject*>(detail::Objects().Resolve(roots[0]))->name));
+        for (ObjectHandle h : roots)
+            if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go, runHooks);
     }
 }
 
 void Engine::DontDestroyOnLoad(GameObject& go) {
+    if (go.released_) {
+        DestroyOfMissing();
+        return;
+    }
+    if (go.isTemplate()) {
+        log::Error(fmt::format("engine: DontDestroyOnLoad of template '{}' refused: a template lives in no scene "
+                               "and never runs; mark a copy made with Instantiate instead",
+                               go.name));
+        return;
+    }
     if (go.transform().parent()) {
         log::Warning(fmt::format("engine: DontDestroyOnLoad only works for root objects ('{}' has a parent)", go.name));
         return;
@@ -388,16 +428,11 @@ void Engine::ActivateScene(int newScene) {
     buildScene_ = 0;
     // Rounds: an OnDestroy of the old scene may create objects, which land in
     // the old scene too and must not outlive it.
-    for (int round = 0; round < 16; ++round) {
-        std::vector<ObjectHandle> old;
-        for (const auto& slot : owned_)
-            if (GameObject* go = slot.get(); go && !go->transform().parent() && go->scene_ != kNoScene &&
-                go->scene_ != kDontDestroyOnLoadScene && go->scene_ != newScene)
-                old.push_back(go->handle());
-        if (old.empty()) break;
-        for (ObjectHandle h : old)
-            if (auto* go = dynamic_cast<GameObject*>(detail::Objects().Resolve(h))) RemoveObjectNow(*go);
-    }
+    TearDown(
+        [](const GameObject& go, int keep) {
+            return go.scene_ != kNoScene && go.scene_ != kDontDestroyOnLoadScene && go.scene_ != keep;
+        },
+        newScene, "scene unload");
     loadedScenes_ = {newScene};
     activeScene_ = newScene;
     std::vector<ObjectHandle> fresh;
@@ -446,16 +481,33 @@ void Engine::RunStarts() {
 }
 
 void Engine::ProcessDestroys() {
-    for (size_t guard = 0; guard < 16 && !destroyQueue_.empty(); ++guard) {
+    // Both lists only grow during the stage (compacted below), so an object
+    // or component made during it sits past these marks.
+    const size_t oldObjects = owned_.size();
+    const size_t oldBehaviours = behaviours_.size();
+    const auto madeInStage = [&](Object* o) {
+        if (auto* go = dynamic_cast<GameObject*>(o)) return go->liveIndex_ >= oldObjects;
+        return static_cast<Component*>(o)->behaviourIndex_ >= oldBehaviours;  // never a Transform
+    };
+    // Passes until nothing is left; after kMaxDestroyCascade passes only what
+    // existed before the stage goes (each at most once, so this ends), and
+    // what was made during it waits for the next frame.
+    std::vector<ObjectHandle> nextFrame;
+    for (int pass = 0; !destroyQueue_.empty(); ++pass) {
         std::vector<ObjectHandle> q;
         q.swap(destroyQueue_);
         for (ObjectHandle h : q) {
             Object* o = detail::Objects().Resolve(h);
             if (!o) continue;
+            if (pass >= kMaxDestroyCascade && madeInStage(o)) {
+                nextFrame.push_back(h);
+                continue;
+            }
             if (auto* go = dynamic_cast<GameObject*>(o)) RemoveObjectNow(*go);
             else if (auto* c = dynamic_cast<Component*>(o)) RemoveComponentNow(*c);
         }
     }
+    destroyQueue_ = std::move(nextFrame);
     // Compact the lists (no iteration is running here).
     if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) * 4 > static_cast<long>(behaviours_.size()) + 64) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
@@ -472,10 +524,12 @@ void Engine::ProcessDestroys() {
         }
         owned_.resize(w);
     }
+    released_.clear();
 }
 
 void Engine::Frame(float unscaledDt) {
     if (!(unscaledDt > 0.f) || !std::isfinite(unscaledDt)) unscaledDt = 0.f;
+    time_.CheckFields();
     time_.unscaledDeltaTime = unscaledDt;
     time_.deltaTime = unscaledDt * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -489,10 +543,13 @@ void Engine::Frame(float unscaledDt) {
     scenes_->Advance();
     RunStarts();
 
-    // Fixed steps on scaled time.
-    fixedAccumulator_ += std::min(time_.deltaTime, kMaximumDeltaTime * std::max(time_.timeScale, 1.f));
-    const float fixedDt = time_.fixedDeltaTime > 0.f ? time_.fixedDeltaTime : 0.02f;
-    while (fixedAccumulator_ + 1e-5f >= fixedDt) {
+    // Fixed steps on scaled time, at most kMaximumDeltaTime of it per frame.
+    // The step is at least kMinFixedDeltaTime (CheckFields), so the count is
+    // bounded as well; a cut count drops its rest.
+    fixedAccumulator_ += std::min(time_.deltaTime, kMaximumDeltaTime);
+    const float fixedDt = time_.fixedDeltaTime;
+    int steps = 0;
+    for (; steps < kMaxFixedStepsPerFrame && fixedAccumulator_ + 1e-5f >= fixedDt; ++steps) {
         fixedAccumulator_ -= fixedDt;
         time_.inFixedStep = true;
         RunStarts();
@@ -504,6 +561,7 @@ void Engine::Frame(float unscaledDt) {
         for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->FixedStep(fixedDt);
         time_.inFixedStep = false;
     }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fixedDt);
 
     RunStarts();
     {
@@ -536,6 +594,7 @@ void Engine::Frame(float unscaledDt) {
     }
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.remaining <= 0.f; });
     ProcessDestroys();
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->EndFrame();
 }
 
 void Engine::StepFrames(int frames, float dt) {

@@ -7,10 +7,32 @@
 //   advanced -> Start pass -> fixed steps due (each: Start pass,
 //   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
 //   Update -> delayed calls due -> routines resumed -> tweens advanced ->
-//   LateUpdate -> deferred destroys. The front end renders after Frame().
+//   LateUpdate -> deferred destroys -> module EndFrame. The front end
+//   renders after Frame().
 //
 // Fixed steps: scaled time accumulates and every full 0.02 s runs one step;
-// at timeScale 0 none run. Headless runs pass a fixed 1/60 s per frame.
+// at timeScale 0 none run. One frame runs the steps of at most
+// kMaximumDeltaTime (1/3 s) of scaled time, never more than
+// kMaxFixedStepsPerFrame; the time scale and step limits are in time.hpp.
+// Headless runs pass a fixed 1/60 s per frame.
+//
+// Removal. An object or component removed (DestroyImmediate, or the
+// deferred destroys at the end of the frame) reads as destroyed at once:
+// every Ref to it is empty and nothing finds, updates or wakes it. Its
+// memory is released at the end of the frame's destroy stage, so a
+// reference the engine just returned (Instantiate, AddComponent) stays
+// safe to read until then even when the object's own Awake removed it.
+//
+// Destroy cascades. The end-of-frame destroys run until nothing is left to
+// destroy, however deep a chain of OnDestroy hooks destroying other objects
+// goes. Only a chain of objects made during the destroy stage itself (an
+// OnDestroy that makes an object and destroys it) is cut after
+// kMaxDestroyCascade links: the rest are destroyed in the next frame. The
+// teardown of a scene (by a load) and of the engine run in rounds, each
+// removing what the OnDestroy hooks of the round before made; after
+// kMaxDestroyCascade rounds what is still left is removed without its
+// OnDisable/OnDestroy, with a warning, so a hook that always makes a new
+// object cannot keep a scene alive or the engine from ending.
 //
 // One engine is "current" at a time (the last constructed and not yet
 // destroyed); game code that has no object at hand (single-instance
@@ -36,6 +58,10 @@ namespace platform {
 class RoutineScheduler;
 class InvokeScheduler;
 
+// Links of a destroy chain of objects made while it runs, and rounds of a
+// teardown, before the engine cuts it (see "Destroy cascades" above).
+inline constexpr int kMaxDestroyCascade = 64;
+
 class Engine {
 public:
     Engine();
@@ -53,7 +79,9 @@ public:
     // Copies `original` and its children (components cloned, references inside
     // the copy remapped). Position and rotation are world values; with a
     // parent the copy is made its child keeping that world placement. The
-    // copy's name gets " (Clone)" as engines do, unless keepName.
+    // copy's name gets " (Clone)" as engines do, unless keepName. The copy is
+    // placed before its Awake; if its own hooks remove it, the returned
+    // object reads as destroyed (an empty Ref) and takes part in nothing.
     GameObject& Instantiate(const GameObject& original);
     GameObject& Instantiate(const GameObject& original, Transform* parent);
     GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
@@ -71,6 +99,7 @@ public:
     }
     void DestroyImmediate(Object* obj);
     // Root objects only (a child is moved along with its root, as engines do).
+    // A template is refused with an error: it lives in no scene; mark a copy.
     void DontDestroyOnLoad(GameObject& go);
 
     // Lookups see active objects of loaded scenes only (never templates or
@@ -156,7 +185,14 @@ private:
     void AwakeObject(GameObject& go);  // Awake + OnEnable down a freshly active subtree
     void RunStarts();
     void ProcessDestroys();
-    void RemoveObjectNow(GameObject& go);
+    // runHooks false: OnDisable/OnDestroy are skipped (the end of a teardown
+    // whose hooks kept making objects).
+    void RemoveObjectNow(GameObject& go, bool runHooks = true);
+    void Release(GameObject& go);  // off the table at once, freed at the end of the destroy stage
+    GameObject& InstantiateAt(const GameObject& original, Transform* parent, bool local, const glm::vec3& position,
+                              const glm::quat& rotation);
+    // Removes the root objects `doomed` picks, in rounds (see "Destroy cascades").
+    void TearDown(bool (*doomed)(const GameObject&, int keepScene), int keepScene, std::string_view what);
     void RemoveComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
 
@@ -176,6 +212,7 @@ private:
     struct DelayedDestroy { ObjectHandle handle; float remaining; long frame; };  // frame: when asked for
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
+    std::vector<std::unique_ptr<Object>> released_;  // removed this frame, freed at the end of its destroy stage
     float fixedAccumulator_ = 0.f;
     int activeScene_ = 1;
     int buildScene_ = 0;  // when != 0, new objects go to this scene (being built)

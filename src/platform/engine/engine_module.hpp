@@ -23,6 +23,9 @@ public:
     virtual void FixedStep(float dt) {}
     // Tween stage: after routines, before LateUpdate, with the scaled delta.
     virtual void AdvanceTweens(float dt) {}
+    // Last step of the frame, after the deferred destroys (the front end
+    // renders after it): where buffered work of the frame is handed over.
+    virtual void EndFrame() {}
     // Just before a component is really removed (after its OnDestroy).
     virtual void OnComponentDestroyed(Component& c) {}
 };

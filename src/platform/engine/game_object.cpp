@@ -24,6 +24,11 @@ void GameObject::RefreshActiveInHierarchy() {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    if (released_) {
+        raw->isTransform_ = dynamic_cast<Transform*>(raw) != nullptr;
+        components_.push_back(std::move(c));
+        return raw;
+    }
     raw->handle_ = detail::Objects().Add(raw);
     components_.push_back(std::move(c));
     if (auto* t = dynamic_cast<Transform*>(raw)) {

@@ -44,7 +44,9 @@ public:
         AttachComponent(std::move(c));
         return raw;
     }
-    // Takes ownership of an already built component (loader, cloning).
+    // Takes ownership of an already built component (loader, cloning). On an
+    // object already removed the component is kept with it, inert: it reads
+    // as destroyed and never runs.
     Component* AttachComponent(std::unique_ptr<Component> c);
 
     template <class T>
@@ -92,6 +94,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     size_t liveIndex_ = 0;  // index in the engine's object list
+    bool released_ = false;  // removed; only its memory is left until the end of the frame
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/engine/invoke.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
@@ -37,6 +38,7 @@ bool InvokeScheduler::Pending(const Component& owner, std::string_view method) c
 }
 
 void InvokeScheduler::Advance(float dt, long frame) {
+    if (!(dt >= 0.f) || !std::isfinite(dt)) dt = 0.f;  // a bad delta must not stop every call for good
     // Entries added by a call land after `n` and wait for the next frame.
     const size_t n = entries_.size();
     std::vector<size_t> due;

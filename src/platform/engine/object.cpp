@@ -1,5 +1,7 @@
 #include "platform/engine/object.hpp"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace detail {
@@ -26,8 +28,12 @@ void ObjectTable::Remove(ObjectHandle h) {
     Slot& s = slots[h.index];
     if (s.generation != h.generation) return;
     s.ptr = nullptr;
-    ++s.generation;
+    if (++s.generation == kRetiredGeneration) return;  // retired: off the free list for good
     freeList.push_back(h.index);
+}
+void ObjectTable::SetGenerationForTest(uint32_t index, uint32_t generation) {
+    if (index == 0 || index >= slots.size() || slots[index].ptr) return;
+    slots[index].generation = std::min(generation, kRetiredGeneration - 1);
 }
 }  // namespace detail
 

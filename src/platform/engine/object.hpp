@@ -6,6 +6,11 @@
 // and resolves it through the table; destroying an object bumps the slot's
 // generation, so every old Ref reads as empty from then on. Slot 0 is never
 // used, so a zero handle is "none".
+//
+// Generations never wrap: a slot whose generation reaches kRetiredGeneration
+// (after about four billion objects in it) is retired and never handed out
+// again, so that no Ref however old can come to resolve to a newer object.
+// The cost is one unused slot (16 bytes) per retirement.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +25,7 @@ struct ObjectHandle {
 class Object;
 
 namespace detail {
+inline constexpr uint32_t kRetiredGeneration = UINT32_MAX;
 struct Slot {
     Object* ptr = nullptr;
     uint32_t generation = 1;
@@ -31,6 +37,9 @@ struct ObjectTable {
     std::vector<uint32_t> freeList;
     ObjectHandle Add(Object* o);
     void Remove(ObjectHandle h);
+    // Tests: makes a free slot look as if it had been reused this often (its
+    // next object gets `generation`, at most kRetiredGeneration - 1).
+    void SetGenerationForTest(uint32_t index, uint32_t generation);
     Object* Resolve(ObjectHandle h) const {
         if (h.index == 0 || h.index >= slots.size()) return nullptr;
         const Slot& s = slots[h.index];

@@ -9,7 +9,8 @@
 //
 // A routine runs at once up to its first wait. It is owned by the component
 // that started it and is stopped (its frame destroyed, nothing more runs)
-// when that component or its object is destroyed or deactivated.
+// when that component or its object is destroyed or deactivated, also by
+// its own first segment.
 #include <coroutine>
 #include <exception>
 #include <vector>
@@ -80,11 +81,20 @@ private:
     };
     std::vector<Entry> entries_;
     long frame_ = 0;
-    // The routine being resumed: stopping it from inside itself (its owner
-    // destroyed or switched off, StopAllCoroutines) must not free the frame
-    // that is running; it is freed once it suspends.
-    Routine::Handle current_{};
-    bool currentStopped_ = false;
+    // The routines being resumed, innermost last (a routine may start
+    // another, which runs its first segment at once). Stopping one from
+    // inside itself (its owner removed or switched off, StopAllCoroutines)
+    // must not free the frame that is running: it is marked, and freed once
+    // it suspends.
+    struct Running {
+        Routine::Handle h;
+        ObjectHandle owner;
+        bool stopped = false;
+    };
+    std::vector<Running> running_;
+    bool IsRunning(Routine::Handle h) const;
+    // Resumes `h` of `owner`; true when it should go on (not stopped, not done).
+    bool Resume(Routine::Handle h, ObjectHandle owner);
 };
 
 }  // namespace platform

@@ -27,18 +27,31 @@ glm::quat QuatFromEuler(const glm::vec3& d) {
 }
 
 glm::vec3 EulerFromQuat(const glm::quat& q) {
-    // R = Ry * Rx * Rz: the third column's y component is -sin(x).
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-    const float sx = std::clamp(-m[2][1], -1.f, 1.f);
-    float x = std::asin(sx), y, z;
-    if (std::abs(sx) < 0.99999f) {
+    // R = Ry * Rx * Rz, column-major m[column][row]:
+    //   m[2] = (sy cx, -sx, cy cx)   m[0][1] = cx sz   m[1][1] = cx cz
+    // Worked in double. Pitch comes from atan2 of -sx over cx rather than
+    // asin(-m[2][1]): asin loses half the digits near +-90 degrees (0.02 degrees
+    // from float rounding alone). Roll is then solved from the first row of
+    // Ry^-1 * R = Rx * Rz, which holds for every pitch, so yaw and roll always
+    // rebuild the rotation together even where each alone is ill-defined.
+    const glm::dquat dq = glm::normalize(glm::dquat(q.w, q.x, q.y, q.z));
+    const glm::dmat3 m = glm::mat3_cast(dq);
+    const double cx = std::hypot(m[2][0], m[2][2]);
+    const double x = std::atan2(-m[2][1], cx);
+    double y, z;
+    // Within ~1e-4 degrees of the pole yaw and roll turn about one axis: all
+    // of it goes into yaw (the error of that choice is below the cut-off).
+    constexpr double kPole = 2e-6;  // cos(pitch)
+    if (cx > kPole) {
         y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {  // gimbal lock: put everything into y
+    } else {
+        // At the pole m[0] = (cos(y -+ z), 0, -sin(y -+ z)) with z = 0.
         y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.f;
     }
-    return {WrapDegrees360(glm::degrees(x)), WrapDegrees360(glm::degrees(y)), WrapDegrees360(glm::degrees(z))};
+    const double sy = std::sin(y), cyaw = std::cos(y);
+    z = std::atan2(sy * m[1][2] - cyaw * m[1][0], cyaw * m[0][0] - sy * m[0][2]);
+    return {WrapDegrees360(static_cast<float>(glm::degrees(x))), WrapDegrees360(static_cast<float>(glm::degrees(y))),
+            WrapDegrees360(static_cast<float>(glm::degrees(z)))};
 }
 
 Transform::Transform(const Transform& o)
@@ -164,6 +177,8 @@ void Transform::DetachChild(Transform* c) {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle; engines refuse too
+    // A removed object (its memory lasts to the end of the frame) joins no hierarchy.
+    if (gameObject().released_ || (newParent && newParent->gameObject().released_)) return;
     const glm::mat4 world = localToWorldMatrix();
     const glm::quat worldRot = rotation();
     if (parent_) parent_->DetachChild(this);

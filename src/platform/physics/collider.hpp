@@ -21,6 +21,10 @@
 // axis). The pose of every collider that is not the solid shape of a dynamic
 // body is read from its transform before each physics step, so a collider
 // moved by a parent, a tween or a direct write is where its transform says.
+// `center`, BoxCollider::size and SphereCollider::radius may be written at
+// any time; the next step uses the new volume whether or not the transform
+// moved (a trigger grown over a resting object reports the enter, shrunk away
+// from it the exit).
 // A transform that is not finite (NaN or infinite position, rotation or
 // scale) is reported once in the log and the collider keeps its last good
 // pose (or stays out of Bullet until it has one).

@@ -68,6 +68,11 @@ struct ColliderProxy {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // Static / Kinematic only
     glm::vec3 worldSize{0.f};  // applied: box full extents or (r, r, r), world units
+    // The collider's own values the built shape and pose were made from
+    // (ShapeSize() and center, compared bitwise): game code may change them at
+    // any time without touching the transform.
+    glm::vec3 shapeSize{0.f};
+    glm::vec3 center{0.f};
 
     // Pose bookkeeping (Static / Kinematic: read from the transform).
     glm::mat4 lastMatrix{0.f};

@@ -26,6 +26,7 @@ bool SameMatrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a,
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 // x, y and z only: the fourth lane of a btVector3 is padding.
 bool SameVec(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0; }
+bool SameBits(const glm::vec3& a, const glm::vec3& b) { return std::memcmp(&a, &b, sizeof(glm::vec3)) == 0; }
 bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
     return SameVec(a[0], b[0]) && SameVec(a[1], b[1]) && SameVec(a[2], b[2]);
 }
@@ -35,8 +36,8 @@ glm::vec3 ScaleOf(const glm::mat4& m) {
 }
 
 // Box: full extents; sphere: (r, r, r), in world units, never below the minimum.
-glm::vec3 WorldSizeOf(const Collider& c, const glm::vec3& scale) {
-    const glm::vec3 local = c.ShapeSize();
+// `local` is c.ShapeSize().
+glm::vec3 WorldSizeOf(const Collider& c, const glm::vec3& local, const glm::vec3& scale) {
     if (c.shapeKind() == Collider::ShapeKind::Sphere) {
         float r = local.x * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         if (!(r >= Collider::kMinimumRadius)) r = Collider::kMinimumRadius;
@@ -170,16 +171,20 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
     }
     Transform& t = *p.transform;
     const glm::mat4& m = t.localToWorldMatrix();
-    if (p.object && p.hasMatrix && SameMatrix(m, p.lastMatrix)) return;
+    const glm::vec3 localSize = p.collider->ShapeSize();
+    const glm::vec3 center = p.collider->center;
+    const bool sameSize = SameBits(localSize, p.shapeSize);
+    if (p.object && p.hasMatrix && sameSize && SameBits(center, p.center) && SameMatrix(m, p.lastMatrix)) return;
     if (!physics_detail::IsFinite(m)) {
         WarnNotFinite(*p.collider, p.warnedNotFinite);
         return;  // keeps its last pose; never built until finite
     }
     p.warnedNotFinite = false;
-    const glm::vec3 pos = glm::vec3(m * glm::vec4(p.collider->center, 1.f));
+    const glm::vec3 pos = glm::vec3(m * glm::vec4(center, 1.f));
+    p.center = center;
     // Most moves are pure translations (a stack riding along): rotation, scale
-    // and so the shape are unchanged when the upper 3x3 is.
-    const bool sameBasis = p.object && p.hasMatrix && std::memcmp(&m[0], &p.lastMatrix[0], sizeof(glm::vec4)) == 0 &&
+    // and so the shape are unchanged when the upper 3x3 and the size are.
+    const bool sameBasis = p.object && p.hasMatrix && sameSize && std::memcmp(&m[0], &p.lastMatrix[0], sizeof(glm::vec4)) == 0 &&
                            std::memcmp(&m[1], &p.lastMatrix[1], sizeof(glm::vec4)) == 0 &&
                            std::memcmp(&m[2], &p.lastMatrix[2], sizeof(glm::vec4)) == 0;
     p.lastMatrix = m;
@@ -187,8 +192,9 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
     if (sameBasis) {
         p.pose.setOrigin(ToBt(pos));
     } else {
-        const glm::vec3 size = WorldSizeOf(*p.collider, ScaleOf(m));
+        const glm::vec3 size = WorldSizeOf(*p.collider, localSize, ScaleOf(m));
         if (!p.shape || size != p.worldSize) ReplaceShape(p, size);
+        p.shapeSize = localSize;
         p.pose = btTransform(ToBt(t.rotation()), ToBt(pos));
     }
     if (!p.hasPose) p.hasPrevPose = false;
@@ -226,9 +232,11 @@ void PhysicsWorld::Impl::RebuildCompound(BodyProxy& b) {
     const glm::vec3 scale = ScaleOf(m);
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
     for (ColliderProxy* c : b.children) {
-        const glm::vec3 size = WorldSizeOf(*c->collider, scale);
+        c->shapeSize = c->collider->ShapeSize();
+        c->center = c->collider->center;
+        const glm::vec3 size = WorldSizeOf(*c->collider, c->shapeSize, scale);
         if (!c->shape || size != c->worldSize) ReplaceShape(*c, size);
-        const glm::vec3 at = glm::vec3(m * glm::vec4(c->collider->center, 1.f));
+        const glm::vec3 at = glm::vec3(m * glm::vec4(c->center, 1.f));
         const glm::vec3 local = invRot * (at - origin);
         compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(local)), c->shape.get());
     }
@@ -295,11 +303,15 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
             // A scale change reaches the compound's sizes and offsets.
             const glm::vec3 scale = ScaleOf(m);
             for (ColliderProxy* c : b.children)
-                if (WorldSizeOf(*c->collider, scale) != c->worldSize) b.compoundDirty = true;
+                if (WorldSizeOf(*c->collider, c->shapeSize, scale) != c->worldSize) b.compoundDirty = true;
         } else {
             WarnNotFinite(r, b.warnedNotFinite);
         }
     }
+    // A size or centre written by game code reaches the compound without a move.
+    for (ColliderProxy* c : b.children)
+        if (!SameBits(c->collider->ShapeSize(), c->shapeSize) || !SameBits(c->collider->center, c->center))
+            b.compoundDirty = true;
     if (b.compoundDirty) RebuildCompound(b);
     if (!SameBits(r.mass, b.seenMass)) {
         b.seenMass = r.mass;

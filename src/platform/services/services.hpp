@@ -3,7 +3,8 @@
 //
 // There is always a service of each kind: until something is installed,
 // haptics is a RecordingHaptics (the desktop records pulses and shows them in
-// the debug overlay) and ads / analytics are do-nothing seams. Install
+// the debug overlay) and ads / analytics are do-nothing seams (the program
+// installs its analytics SDK at start: queue_file_analytics.hpp). Install
 // replaces one kind and returns the installed object; Reset puts fresh
 // defaults back (test fixtures call it in SetUp / TearDown).
 //

@@ -154,6 +154,7 @@ TweenRef TweenManager::Value(const ::platform::Object& lifetimeOwner, Getter get
     tw.to.x = to;
     tw.getter = std::move(getter);
     tw.setter = std::move(setter);
+    tw.hasCallables = true;
     return impl_->RefTo(slot);
 }
 

@@ -40,7 +40,10 @@
 //  - Kill(id) / Complete(id) with a string match only string ids, with an
 //    int only int ids. They act on the tweens alive when the call begins, in
 //    creation order; tweens started by the callbacks they run are left alone.
-//    An id that matches nothing returns 0 and is not an error.
+//    An id that matches nothing returns 0 and is not an error. Live tweens
+//    are indexed by id: a call costs one lookup plus its matches, however
+//    many other tweens are alive, and starting a tween under an id that was
+//    used before allocates nothing.
 //
 // Bad input (asset values reach here unfiltered):
 //  - Negative or NaN duration: 0 (completes on its first advance), with a warning.
@@ -49,7 +52,8 @@
 //    (the axis does not move; the tween still runs and completes), with a warning.
 //    A non-finite start component (a transform already holding NaN, a getter
 //    returning NaN) snaps to the end value.
-//  - Jump with numJumps < 1 makes one jump; a NaN power jumps 0 high.
+//  - Jump with numJumps < 1 makes one jump, any larger int is taken as it is
+//    (up to INT_MAX arcs); a NaN power jumps 0 high.
 //  - Fill amounts are clamped to [0, 1] (relative ends after adding the start).
 //  - No engine (Engine::Current() is null): nothing starts, an error is
 //    logged and an empty TweenRef is returned; its calls do nothing.

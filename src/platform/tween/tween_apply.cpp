@@ -1,6 +1,7 @@
 // What each kind of tween reads at its start and writes at each step.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/transform.hpp"
 #include "platform/tween/tween_record.hpp"
@@ -47,12 +48,15 @@ float Snap(float v, bool snapping) { return snapping ? std::round(v) : v; }
 
 // Height above the straight line of a jump at eased time u: numJumps arcs,
 // each rising with OutQuad and falling back along the mirrored curve.
+// Any int count is valid input (asset files): the half-arc index is worked
+// out in 64 bits and double, where 2 * INT_MAX halves fit exactly.
 float JumpHeight(const Tween& t, float u) {
-    u = std::clamp(u, 0.f, 1.f);
-    const int halves = 2 * t.numJumps;
-    const float p = u * static_cast<float>(halves);
-    const int i = std::min(static_cast<int>(p), halves - 1);
-    const float f = p - static_cast<float>(i);
+    if (!(u > 0.f)) u = 0.f;  // NaN too
+    if (u > 1.f) u = 1.f;
+    const int64_t halves = 2 * static_cast<int64_t>(std::max(t.numJumps, 1));
+    const double p = static_cast<double>(u) * static_cast<double>(halves);
+    const int64_t i = std::min(static_cast<int64_t>(p), halves - 1);
+    const float f = static_cast<float>(p - static_cast<double>(i));
     return t.power * Evaluate(Ease::OutQuad, (i % 2 == 0) ? f : 1.f - f);
 }
 

@@ -1,5 +1,6 @@
 // The tween stage: scheduling, stepping, kill and complete. See
-// tween_record.hpp for the data layout and tween.hpp for the semantics.
+// tween_record.hpp for the data layout and tween.hpp for the semantics; the id
+// index is in tween_ids.cpp.
 #include <algorithm>
 #include <cmath>
 
@@ -30,7 +31,7 @@ uint32_t& ManagerSerialCounter() {
 }  // namespace detail
 
 namespace {
-bool Alive(State s) { return s == State::Newborn || s == State::Waiting || s == State::Running; }
+bool Alive(State s) { return detail::IsAlive(s); }
 // Function objects rather than function pointers, so the heap and sort
 // algorithms inline them.
 struct EarlierWakeT {
@@ -71,23 +72,6 @@ void TweenManager::OnComponentDestroyed(::platform::Component& c) {
     if (&c.gameObject().transform() == &c) impl_->KillList(c.gameObject().handle());
 }
 
-int TweenManager::Kill(std::string_view id) {
-    return impl_->KillMatching(
-        [&](const Tween& t) { return t.idKind == detail::IdKind::String && t.stringId == id; });
-}
-
-int TweenManager::Kill(int id) {
-    return impl_->KillMatching([&](const Tween& t) { return t.idKind == detail::IdKind::Int && t.intId == id; });
-}
-
-int TweenManager::Complete(std::string_view id) {
-    return impl_->CompleteMatching(
-        [&](const Tween& t) { return t.idKind == detail::IdKind::String && t.stringId == id; });
-}
-
-int TweenManager::Complete(int id) {
-    return impl_->CompleteMatching([&](const Tween& t) { return t.idKind == detail::IdKind::Int && t.intId == id; });
-}
 
 int TweenManager::KillTarget(const ::platform::Object& target) {
     int n = impl_->KillList(target.handle());
@@ -148,6 +132,8 @@ Tween& TweenManager::Impl::Create(detail::Kind kind, ObjectHandle target, float 
     // Front of the target's list.
     t.targetPrev = kNoSlot;
     t.targetNext = kNoSlot;
+    t.idPrev = t.idNext = kNoSlot;
+    t.idList = detail::kNoList;
     if (target.index != 0) {
         if (targetHead.size() <= target.index) targetHead.resize(target.index + 1, kNoSlot);
         t.targetNext = targetHead[target.index];
@@ -172,39 +158,7 @@ void TweenManager::Impl::SetDelay(Tween& t, float seconds) {
     t.startTime = t.createClock + static_cast<double>(t.delay);
 }
 
-void TweenManager::Impl::End(uint32_t slot) {
-    Tween& t = At(slot);
-    ++t.generation;
-    t.state = State::Ending;
-    if (t.targetPrev != kNoSlot) At(t.targetPrev).targetNext = t.targetNext;
-    else if (t.target.index != 0 && t.target.index < targetHead.size() && targetHead[t.target.index] == slot)
-        targetHead[t.target.index] = t.targetNext;
-    if (t.targetNext != kNoSlot) At(t.targetNext).targetPrev = t.targetPrev;
-    t.targetPrev = t.targetNext = kNoSlot;
-    --alive;
-}
-
-void TweenManager::Impl::Release(uint32_t slot) {
-    if (depth > 0) pendingRelease.push_back(slot);
-    else ReleaseNow(slot);
-}
-
-void TweenManager::Impl::ReleaseNow(uint32_t slot) {
-    Tween& t = At(slot);
-    // Destructors of captured values may start or kill tweens: treat them as callbacks.
-    ++depth;
-    t.onUpdate.Reset();
-    t.onComplete.Reset();
-    t.getter.Reset();
-    t.setter.Reset();
-    --depth;
-    t.stringId.clear();  // keeps its capacity for the next id
-    t.state = State::Free;
-    freeSlots.push_back(slot);
-}
-
-void TweenManager::Impl::EndCallbacks() {
-    if (--depth > 0) return;
+void TweenManager::Impl::DrainPendingReleases() {
     // Slots released while callbacks ran are recycled now; recycling may
     // release more (destructors), which lands at the back of the same list.
     ++depth;
@@ -216,13 +170,6 @@ void TweenManager::Impl::EndCallbacks() {
     }
     pendingRelease.clear();
     --depth;
-}
-
-bool TweenManager::Impl::KillSlot(uint32_t slot) {
-    if (!Alive(At(slot).state)) return false;
-    End(slot);
-    Release(slot);
-    return true;
 }
 
 int TweenManager::Impl::KillList(ObjectHandle target) {
@@ -246,30 +193,6 @@ int TweenManager::Impl::KillMatching(Match match) {
         const Tween& t = At(s);
         if (Alive(t.state) && match(t) && KillSlot(s)) ++n;
     }
-    return n;
-}
-
-template <class Match>
-int TweenManager::Impl::CompleteMatching(Match match) {
-    // Snapshot first: the callbacks run below may start tweens with the same
-    // id, which this call leaves alone.
-    // By level, never by reference: a callback's own Complete(id) one level
-    // down may grow matchScratch and move this level's list.
-    const int level = matchDepth++;
-    if (static_cast<int>(matchScratch.size()) <= level) matchScratch.emplace_back();
-    matchScratch[level].clear();
-    for (uint32_t s = 0; s < capacity; ++s) {
-        const Tween& t = At(s);
-        if (Alive(t.state) && match(t)) matchScratch[level].push_back({t.seq, s, t.generation});
-    }
-    std::sort(matchScratch[level].begin(), matchScratch[level].end(), BySeq);
-    int n = 0;
-    for (size_t i = 0; i < matchScratch[level].size(); ++i) {
-        const Entry e = matchScratch[level][i];
-        if (Resolve(e.slot, e.generation) && CompleteSlot(e.slot)) ++n;
-    }
-    matchScratch[level].clear();
-    --matchDepth;
     return n;
 }
 

@@ -5,9 +5,18 @@
 // is stable while callbacks start new tweens (the pool may grow mid-frame).
 // A tween is reached through (slot, generation); ending a tween bumps the
 // generation at once, so stale handles and stale list entries are recognised
-// without searching. A record is recycled only when no tween callback is
-// running (releases inside callbacks are deferred to the end of the stage),
-// so a callback can never destroy the callable that is executing.
+// without searching. A record that holds callables is recycled only when no
+// tween callback is running (releases inside callbacks are deferred to the
+// end of the stage), so a callback can never destroy the callable that is
+// executing; one that never held any is recycled at once.
+//
+// Ids. Live tweens with an id are on an intrusive list per id, reached from
+// one table for string ids and one for int ids (id_table.hpp), so Kill(id)
+// and Complete(id) touch only their matches. A list whose last tween ended
+// stays in its table (the same few ids come back all the time, and keeping
+// the entry keeps a started tween free of heap allocations); empty lists are
+// swept out only when they outnumber the live ones, so one-off ids cannot
+// pile up.
 //
 // Scheduling. A new tween is "newborn" until the next tween stage; there it
 // either starts at once or waits in a min-heap ordered by start time. Waiting
@@ -17,12 +26,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/object.hpp"
+#include "platform/tween/id_table.hpp"
 #include "platform/tween/tween.hpp"
 
 namespace platform::tween::detail {
@@ -56,6 +67,8 @@ enum class State : uint8_t {
 
 enum class IdKind : uint8_t { None, Int, String };
 
+inline bool IsAlive(State s) { return s == State::Newborn || s == State::Waiting || s == State::Running; }
+
 // Field order matters: a step reads the first 64 bytes (a cache line) and
 // the callbacks; creation-time and id fields follow. ~18 000 records are
 // alive in the ripple benchmark, most of them cold.
@@ -86,10 +99,18 @@ struct Tween {
     glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
     float power = 0.f;         // jump height
     int numJumps = 1;
+    // Ending a tween reads and rewrites these (and the first line).
     uint32_t targetPrev = kNoSlot;  // list of tweens on the same target
     uint32_t targetNext = kNoSlot;
+    uint32_t idPrev = kNoSlot;      // list of live tweens with the same id
+    uint32_t idNext = kNoSlot;
+    uint32_t idList = kNoList;      // that list in the table of idKind, or kNoList
     int intId = 0;
-    std::string stringId;
+    // Set whenever a callable is stored and cleared only by the release, so a
+    // release of a tween that never had one skips the four destructor checks
+    // (four more cache lines).
+    bool hasCallables = false;
+    std::string stringId;  // meaningful only while idKind is String
 
     Callback onUpdate;
     Callback onComplete;
@@ -137,6 +158,9 @@ struct TweenManager::Impl {
     uint32_t capacity = 0;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> targetHead;  // by ObjectHandle::index; kNoSlot when empty
+    detail::IntIdTable intIds;
+    detail::StringIdTable stringIds;
+    size_t emptyIdLists = 0;  // lists of both tables with no tween
 
     std::vector<detail::Entry> newborn;
     std::vector<detail::Wake> waiting;  // min-heap on (startTime, seq)
@@ -161,6 +185,27 @@ struct TweenManager::Impl {
     TweenRef RefTo(uint32_t slot);
     void SetDelay(detail::Tween& t, float seconds);
 
+    // Ids.
+    void SetStringId(uint32_t slot, std::string_view id);
+    void SetIntId(uint32_t slot, int id);
+    detail::IdList& IdListOf(detail::IdKind kind, uint32_t list) {
+        return kind == detail::IdKind::String ? stringIds.List(list) : intIds.List(list);
+    }
+    void LinkId(uint32_t slot, detail::IdKind kind, uint32_t list);
+    void UnlinkId(uint32_t slot);
+    void SweepEmptyIdLists();
+    // The list of an id with at least one tween, or null (valid until the next SetId).
+    detail::IdList* FindId(std::string_view id) {
+        const uint32_t l = stringIds.Find(id);
+        return l != detail::kNoList && stringIds.List(l).count > 0 ? &stringIds.List(l) : nullptr;
+    }
+    detail::IdList* FindId(int id) {
+        const uint32_t l = intIds.Find(id);
+        return l != detail::kNoList && intIds.List(l).count > 0 ? &intIds.List(l) : nullptr;
+    }
+    int KillId(detail::IdList* list);
+    int CompleteId(detail::IdList* list);
+
     // Ending.
     void End(uint32_t slot);      // generation bump, unlink, count; no callbacks
     void Release(uint32_t slot);  // recycle now, or at the end of the stage
@@ -168,8 +213,6 @@ struct TweenManager::Impl {
     bool KillSlot(uint32_t slot);
     int KillList(ObjectHandle target);
     bool CompleteSlot(uint32_t slot);
-    template <class Match>
-    int CompleteMatching(Match match);
     template <class Match>
     int KillMatching(Match match);
 
@@ -179,12 +222,75 @@ struct TweenManager::Impl {
     bool CallUpdate(detail::Tween& t, uint32_t generation);
     void Finish(uint32_t slot);
     void BeginCallbacks() { ++depth; }
-    void EndCallbacks();
+    void EndCallbacks() {
+        if (--depth == 0 && !pendingRelease.empty()) DrainPendingReleases();
+    }
+    void DrainPendingReleases();
 
     // Kinds (tween_apply.cpp).
     bool TargetAlive(const detail::Tween& t) const;
     bool Startup(detail::Tween& t);  // reads start values; false when the target is gone
     void Apply(detail::Tween& t, float progress);
 };
+
+
+// ---- ending a tween: inline, since every completion and every Kill(id) in
+// both tween_manager.cpp and tween_ids.cpp goes through them.
+
+inline void TweenManager::Impl::End(uint32_t slot) {
+    detail::Tween& t = At(slot);
+    ++t.generation;
+    t.state = detail::State::Ending;
+    if (t.targetPrev != detail::kNoSlot) At(t.targetPrev).targetNext = t.targetNext;
+    else if (t.target.index != 0 && t.target.index < targetHead.size() && targetHead[t.target.index] == slot)
+        targetHead[t.target.index] = t.targetNext;
+    if (t.targetNext != detail::kNoSlot) At(t.targetNext).targetPrev = t.targetPrev;
+    t.targetPrev = t.targetNext = detail::kNoSlot;
+    UnlinkId(slot);
+    --alive;
+}
+
+inline void TweenManager::Impl::Release(uint32_t slot) {
+    // A record that never held a callable has nothing that could be running
+    // or whose destructor could call back: recycled at once even mid-stage.
+    if (depth > 0 && At(slot).hasCallables) pendingRelease.push_back(slot);
+    else ReleaseNow(slot);
+}
+
+inline void TweenManager::Impl::ReleaseNow(uint32_t slot) {
+    detail::Tween& t = At(slot);
+    if (t.hasCallables) {
+        // Destructors of captured values may start or kill tweens: treat them as callbacks.
+        ++depth;
+        t.onUpdate.Reset();
+        t.onComplete.Reset();
+        t.getter.Reset();
+        t.setter.Reset();
+        --depth;
+        t.hasCallables = false;
+    }
+    t.state = detail::State::Free;
+    freeSlots.push_back(slot);
+}
+
+inline bool TweenManager::Impl::KillSlot(uint32_t slot) {
+    if (!detail::IsAlive(At(slot).state)) return false;
+    End(slot);
+    Release(slot);
+    return true;
+}
+
+inline void TweenManager::Impl::UnlinkId(uint32_t slot) {
+    detail::Tween& t = At(slot);
+    if (t.idList == detail::kNoList) return;
+    detail::IdList& list = IdListOf(t.idKind, t.idList);
+    if (t.idPrev != detail::kNoSlot) At(t.idPrev).idNext = t.idNext;
+    else list.head = t.idNext;
+    if (t.idNext != detail::kNoSlot) At(t.idNext).idPrev = t.idPrev;
+    else list.tail = t.idPrev;
+    t.idList = detail::kNoList;
+    t.idPrev = t.idNext = detail::kNoSlot;
+    if (--list.count == 0) ++emptyIdLists;
+}
 
 }  // namespace platform::tween

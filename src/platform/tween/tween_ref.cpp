@@ -27,19 +27,13 @@ TweenRef& TweenRef::SetDelay(float seconds) {
 
 TweenRef& TweenRef::SetId(std::string_view id) {
     TWEEN_REF_RESOLVE(t);
-    if (t) {
-        t->idKind = detail::IdKind::String;
-        t->stringId.assign(id.data(), id.size());
-    }
+    if (t) m_->impl_->SetStringId(slot_, id);
     return *this;
 }
 
 TweenRef& TweenRef::SetId(int id) {
     TWEEN_REF_RESOLVE(t);
-    if (t) {
-        t->idKind = detail::IdKind::Int;
-        t->intId = id;
-    }
+    if (t) m_->impl_->SetIntId(slot_, id);
     return *this;
 }
 
@@ -51,13 +45,19 @@ TweenRef& TweenRef::SetRelative(bool relative) {
 
 TweenRef& TweenRef::OnUpdate(Callback cb) {
     TWEEN_REF_RESOLVE(t);
-    if (t) t->onUpdate = std::move(cb);
+    if (t) {
+        t->onUpdate = std::move(cb);
+        t->hasCallables = true;
+    }
     return *this;
 }
 
 TweenRef& TweenRef::OnComplete(Callback cb) {
     TWEEN_REF_RESOLVE(t);
-    if (t) t->onComplete = std::move(cb);
+    if (t) {
+        t->onComplete = std::move(cb);
+        t->hasCallables = true;
+    }
     return *this;
 }
 

@@ -625,6 +625,70 @@ TEST_F(ObjectsTest, RefsConvertToBaseTypesAndCompareByTarget) {
     EXPECT_TRUE(rc);
 }
 
+TEST_F(ObjectsTest, DontDestroyOnLoadOfATemplateIsRefused) {
+    GameObject& tmpl = engine.CreateTemplate("effect");
+    probe::AddProbe(tmpl, "tmpl");
+    log::StartCapture();
+    engine.DontDestroyOnLoad(tmpl);
+    const auto lines = log::StopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("error: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("template 'effect'"), std::string::npos) << lines[0];
+    EXPECT_TRUE(tmpl.isTemplate());
+    engine.StepFrames(2);
+    EXPECT_EQ(CountOf("tmpl.Awake"), 0);
+    EXPECT_EQ(CountOf("tmpl.Update"), 0);
+    EXPECT_EQ(engine.Find("effect"), nullptr);
+    // Its copies can be marked.
+    GameObject& copy = engine.Instantiate(tmpl);
+    engine.DontDestroyOnLoad(copy);
+    EXPECT_EQ(copy.scene(), kDontDestroyOnLoadScene);
+    EXPECT_EQ(CountOf("tmpl.Awake"), 1);
+}
+
+// ---- slot generations
+
+struct Plain : Object {};
+
+struct SlotAge {
+    const char* name;
+    uint32_t generation;  // the free slot's next generation
+};
+
+class SlotRetirementTest : public ::testing::TestWithParam<SlotAge> {};
+
+// A slot reused about four billion times would hand out a generation an old
+// handle still holds; it is retired before that.
+TEST_P(SlotRetirementTest, AnOldHandleNeverResolvesToANewObject) {
+    detail::ObjectTable table;
+    Plain first;
+    const ObjectHandle old = table.Add(&first);
+    table.Remove(old);
+    table.SetGenerationForTest(old.index, GetParam().generation);
+
+    std::vector<Plain> later(16);
+    std::vector<ObjectHandle> seen;
+    for (Plain& p : later) {
+        const ObjectHandle h = table.Add(&p);
+        seen.push_back(h);
+        EXPECT_EQ(table.Resolve(old), nullptr);
+        EXPECT_EQ(table.Resolve(h), &p);
+        EXPECT_NE(h.generation, 0u);  // no wrap through zero
+        table.Remove(h);
+    }
+    // The slot served until its last generation, then never again.
+    long inOldSlot = 0;
+    for (ObjectHandle h : seen) inOldSlot += h.index == old.index;
+    EXPECT_EQ(inOldSlot, static_cast<long>(UINT32_MAX - GetParam().generation));
+    for (size_t i = 0; i < seen.size(); ++i)
+        for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_FALSE(seen[i] == seen[j]) << i << " " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, SlotRetirementTest,
+                         ::testing::Values(SlotAge{"LastUsableGeneration", UINT32_MAX - 1},
+                                           SlotAge{"ThreeBeforeTheLast", UINT32_MAX - 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RefDeathTest, DereferencingAnEmptyRefIsCaught) {
 #ifdef NDEBUG
     GTEST_SKIP() << "asserts are compiled out in this build";

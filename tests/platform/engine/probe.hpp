@@ -31,7 +31,7 @@ class Probe : public platform::Component {
     explicit Probe(std::string l = "probe") : label(std::move(l)) {}
     std::string label;
     // Optional actions run inside a hook (after it is noted).
-    std::function<void(Probe&)> onUpdate, onFixedUpdate, onLateUpdate, onStart, onDestroy, onAwake, onEnable;
+    std::function<void(Probe&)> onUpdate, onFixedUpdate, onLateUpdate, onStart, onDestroy, onAwake, onEnable, onDisable;
 
     void Awake() override {
         Note(label + ".Awake");
@@ -57,7 +57,10 @@ class Probe : public platform::Component {
         Note(label + ".LateUpdate");
         if (onLateUpdate) onLateUpdate(*this);
     }
-    void OnDisable() override { Note(label + ".OnDisable"); }
+    void OnDisable() override {
+        Note(label + ".OnDisable");
+        if (onDisable) onDisable(*this);
+    }
     void OnDestroy() override {
         Note(label + ".OnDestroy");
         if (onDestroy) onDestroy(*this);

@@ -2,6 +2,9 @@
 // calls, and what time scale 0 stops.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "platform/engine/engine.hpp"
 #include "platform/engine/invoke.hpp"
 #include "platform/engine/log.hpp"
@@ -281,5 +284,130 @@ TEST_F(TimeTest, TimeScaleZeroStopsWaitsDelaysAndFixedStepsUntilItIsRaised) {
     EXPECT_EQ(counter.calls, 1);
     EXPECT_FALSE(doomedRef);
 }
+
+// ---- time scales that cannot be used
+
+struct BadScale {
+    const char* name;
+    float scale;
+};
+
+class BadTimeScaleTest : public TimeTest, public ::testing::WithParamInterface<BadScale> {
+protected:
+    static void ExpectNamed(const std::vector<std::string>& lines, float scale) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("error: "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("time scale " + fmt::format("{}", scale)), std::string::npos) << lines[0];
+    }
+};
+
+TEST_P(BadTimeScaleTest, IsRefusedWithAMessageAndTheOldScaleKept) {
+    engine.time().SetTimeScale(0.5f);
+    log::StartCapture();
+    engine.time().SetTimeScale(GetParam().scale);
+    ExpectNamed(log::StopCapture(), GetParam().scale);
+    EXPECT_EQ(engine.time().timeScale, 0.5f);
+    engine.Frame(0.1f);
+    EXPECT_FLOAT_EQ(engine.time().deltaTime, 0.05f);
+}
+
+// Written straight into the field, the value is caught by the next frame:
+// that frame returns, runs on the last accepted scale, and nothing that
+// counts scaled time is stopped for good.
+TEST_P(BadTimeScaleTest, WrittenIntoTheFieldItHoldsUpNothing) {
+    int stage = 0;
+    counter.StartCoroutine(Waiter(stage, 0.3f));
+    counter.Invoke("Tick", 0.3f);
+    GameObject& doomed = engine.CreateGameObject("doomed");
+    Ref<GameObject> doomedRef(doomed);
+    engine.Destroy(doomed, 0.3f);
+    engine.StepFrames(6);
+    const int stepsBefore = counter.fixedSteps;
+
+    log::StartCapture();
+    engine.time().timeScale = GetParam().scale;
+    engine.Frame(0.f);
+    engine.Frame(1.f / 60.f);
+    ExpectNamed(log::StopCapture(), GetParam().scale);
+    EXPECT_EQ(engine.time().timeScale, 1.f);
+    EXPECT_TRUE(std::isfinite(engine.time().time));
+    EXPECT_TRUE(std::isfinite(engine.time().deltaTime));
+
+    engine.StepFrames(60);
+    EXPECT_EQ(stage, 3);
+    EXPECT_EQ(counter.calls, 1);
+    EXPECT_FALSE(doomedRef);
+    EXPECT_GE(counter.fixedSteps, stepsBefore + 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, BadTimeScaleTest,
+    ::testing::Values(BadScale{"Infinity", INFINITY}, BadScale{"MinusInfinity", -INFINITY}, BadScale{"NaN", NAN},
+                      BadScale{"FloatMax", FLT_MAX}, BadScale{"ThirtyMillion", 3e7f},
+                      BadScale{"JustAboveTheLimit", std::nextafter(kMaxTimeScale, INFINITY)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimeTest, TheHighestTimeScaleIsAccepted) {
+    log::StartCapture();
+    engine.time().SetTimeScale(kMaxTimeScale);
+    EXPECT_TRUE(log::StopCapture().empty());
+    EXPECT_EQ(engine.time().timeScale, kMaxTimeScale);
+}
+
+// ---- physics catch-up per frame
+
+struct CatchUp {
+    const char* name;
+    float scale;
+    float frame;  // s, unscaled
+};
+
+class PhysicsCatchUpTest : public TimeTest, public ::testing::WithParamInterface<CatchUp> {};
+
+// However long the frame or high the scale, one frame runs the fixed steps of
+// at most kMaximumDeltaTime of scaled time; the rest is dropped, not owed.
+TEST_P(PhysicsCatchUpTest, IsCappedAtTheMaximumDeltaTimePerFrame) {
+    engine.time().SetTimeScale(GetParam().scale);
+    engine.Frame(GetParam().frame);
+    const int cap = static_cast<int>(kMaximumDeltaTime / engine.time().fixedDeltaTime);
+    EXPECT_EQ(counter.fixedSteps, cap);
+    engine.time().SetTimeScale(1.f);
+    counter.fixedSteps = 0;
+    engine.Frame(1.f / 60.f);
+    EXPECT_LE(counter.fixedSteps, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PhysicsCatchUpTest,
+    ::testing::Values(CatchUp{"LongFrame", 1.f, 10.f}, CatchUp{"HourLongFrame", 1.f, 3600.f},
+                      CatchUp{"HighestScale", kMaxTimeScale, 1.f / 60.f},
+                      CatchUp{"HighestScaleLongFrame", kMaxTimeScale, 60.f},
+                      CatchUp{"SlowMotionLongFrame", 0.5f, 30.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadStep {
+    const char* name;
+    float fixedDeltaTime;
+};
+
+class BadFixedStepTest : public TimeTest, public ::testing::WithParamInterface<BadStep> {};
+
+// A step length no physics could use: logged, the default put back, and the
+// frame still ends.
+TEST_P(BadFixedStepTest, IsReplacedByTheDefault) {
+    engine.time().fixedDeltaTime = GetParam().fixedDeltaTime;
+    log::StartCapture();
+    engine.Frame(0.1f);
+    const auto lines = log::StopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("fixedDeltaTime"), std::string::npos) << lines[0];
+    EXPECT_EQ(engine.time().fixedDeltaTime, 0.02f);
+    EXPECT_EQ(counter.fixedSteps, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BadFixedStepTest,
+                         ::testing::Values(BadStep{"Tiny", 1e-30f}, BadStep{"Zero", 0.f}, BadStep{"Negative", -0.02f},
+                                           BadStep{"NaN", NAN}, BadStep{"Infinity", INFINITY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
@@ -122,6 +126,78 @@ TEST_F(TransformTest, EulerReadBackIsTheSameRotationEverywhere) {
                 ExpectSameRotation(QuatFromEuler(back), QuatFromEuler({x, y, z}), 1e-4f);
             }
 }
+
+// ---- Euler read-back precision, gimbal region included
+
+// Angle in degrees between two rotations, worked out in double so that the
+// measure itself is good to far below the tolerance: 2 atan2(|a - b|, |a + b|)
+// with the sign of b chosen so that both lie in one hemisphere.
+double RotationGapDegrees(const glm::quat& fa, const glm::quat& fb) {
+    glm::dvec4 a(fa.w, fa.x, fa.y, fa.z), b(fb.w, fb.x, fb.y, fb.z);
+    a = glm::normalize(a);
+    b = glm::normalize(b);
+    if (glm::dot(a, b) < 0.0) b = -b;
+    return glm::degrees(2.0 * std::atan2(glm::length(a - b), glm::length(a + b)));
+}
+
+constexpr double kEulerTolerance = 0.05;  // degrees, for any rotation
+
+struct PitchRow {
+    const char* name;
+    float pitch;  // degrees; the yaw and roll sweep is the same for every row
+};
+
+class EulerPrecisionTest : public TransformTest, public ::testing::WithParamInterface<PitchRow> {};
+
+TEST_P(EulerPrecisionTest, ReadBackRebuildsTheRotationWithinTolerance) {
+    const float x = GetParam().pitch;
+    // Inside (-90, 90) the Z-X-Y triple is unique, so the angles themselves
+    // must come back; the rows right at the pole (and beyond it) only have to
+    // give the same rotation. Float rounding of the rotation limits how well
+    // yaw and roll are defined within a hair of the pole.
+    const bool unique = std::abs(x) <= 89.9f;
+    Transform& t = Make("t");
+    double worstRotation = 0.0, worstAngle = 0.0;
+    glm::vec3 worstAt{0.f};
+    for (float y = -180.f; y <= 360.f; y += 7.5f)
+        for (float z = -180.f; z <= 360.f; z += 11.25f) {
+            const glm::vec3 set{x, y, z};
+            t.SetEulerAngles(set);
+            for (const glm::vec3 back : {t.eulerAngles(), t.localEulerAngles(), EulerFromQuat(QuatFromEuler(set))}) {
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_GE(back[i], 0.f) << "set " << x << "," << y << "," << z;
+                    ASSERT_LT(back[i], 360.f) << "set " << x << "," << y << "," << z;
+                }
+                const double gap = RotationGapDegrees(QuatFromEuler(back), QuatFromEuler(set));
+                if (gap > worstRotation) {
+                    worstRotation = gap;
+                    worstAt = set;
+                }
+                if (!unique) continue;
+                for (int i = 0; i < 3; ++i)
+                    worstAngle = std::max(worstAngle, static_cast<double>(AngleGap(back[i], set[i])));
+            }
+        }
+    EXPECT_LT(worstRotation, kEulerTolerance)
+        << "worst at " << worstAt.x << "," << worstAt.y << "," << worstAt.z;
+    if (unique) {
+        EXPECT_LT(worstAngle, kEulerTolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pitches, EulerPrecisionTest,
+    ::testing::Values(PitchRow{"Level", 0.f}, PitchRow{"Up1", 1.f}, PitchRow{"Down1", -1.f},
+                      PitchRow{"Up30", 30.f}, PitchRow{"Down45", -45.f}, PitchRow{"Up60", 60.f},
+                      PitchRow{"Up85", 85.f}, PitchRow{"Down85", -85.f}, PitchRow{"Up89", 89.f},
+                      PitchRow{"Down89", -89.f}, PitchRow{"Up89_5", 89.5f}, PitchRow{"Down89_5", -89.5f},
+                      PitchRow{"Up89_7", 89.7f}, PitchRow{"Up89_75", 89.75f}, PitchRow{"Down89_75", -89.75f},
+                      PitchRow{"Up89_8", 89.8f}, PitchRow{"Up89_9", 89.9f}, PitchRow{"Down89_9", -89.9f},
+                      PitchRow{"Up89_95", 89.95f}, PitchRow{"Up89_99", 89.99f}, PitchRow{"Down89_99", -89.99f},
+                      PitchRow{"Up89_999", 89.999f}, PitchRow{"Up90", 90.f}, PitchRow{"Down90", -90.f},
+                      PitchRow{"Over90_2", 90.2f}, PitchRow{"Over91", 91.f}, PitchRow{"Over135", 135.f},
+                      PitchRow{"Back179", 179.f}, PitchRow{"Under269_8", 269.8f}, PitchRow{"Under270", 270.f}),
+    [](const ::testing::TestParamInfo<PitchRow>& i) { return std::string(i.param.name); });
 
 TEST(WrapDegrees, WrapsIntoTheHalfOpenRange) {
     const std::pair<float, float> cases[] = {{0, 0}, {360, 0}, {-360, 0}, {725, 5}, {-1, 359}, {359.999f, 359.999f},

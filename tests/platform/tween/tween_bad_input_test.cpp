@@ -112,6 +112,39 @@ TEST_F(BadInputTest, AJumpWithNoJumpsMakesOneAndANaNPowerStaysFlat) {
     EXPECT_TRUE(Logged(log::Captured(), "tween: jump power nan is not finite"));
 }
 
+// Any jump count an asset can hold: every height lies between the straight
+// line and `power` above it, and the jump lands exactly on its end.
+struct JumpCountCase {
+    const char* name;
+    int numJumps;
+};
+
+class JumpCountTest : public BadInputTest, public ::testing::WithParamInterface<JumpCountCase> {};
+
+TEST_P(JumpCountTest, StaysWithinItsArcAndLandsOnTheEnd) {
+    const float power = 2.f;
+    tr.SetPosition({0.f, 1.f, 0.f});
+    auto r = Counted(tw::Jump(tr, {4.f, 3.f, 0.f}, power, GetParam().numJumps, 1.f).SetEase(Ease::Linear));
+    for (int f = 0; f < 76 && r.IsActive(); ++f) {
+        Frames(1, 1.f / 75.f);
+        const glm::vec3 p = tr.position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << f;
+        const float u = p.x / 4.f;
+        const float line = 1.f + 2.f * Evaluate(Ease::OutQuad, u);  // the rise of y without the arcs
+        EXPECT_GE(p.y, line - 1e-3f) << "frame " << f;
+        EXPECT_LE(p.y, line + power + 1e-3f) << "frame " << f;
+    }
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(tr.position(), glm::vec3(4.f, 3.f, 0.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tween, JumpCountTest,
+                         ::testing::Values(JumpCountCase{"Three", 3}, JumpCountCase{"Million", 1000000},
+                                           JumpCountCase{"TwoToThe30", 1 << 30},
+                                           JumpCountCase{"IntMaxMinusOne", std::numeric_limits<int>::max() - 1},
+                                           JumpCountCase{"IntMax", std::numeric_limits<int>::max()}),
+                         [](const ::testing::TestParamInfo<JumpCountCase>& i) { return std::string(i.param.name); });
+
 TEST_F(BadInputTest, IdsThatMatchNothingStopNothing) {
     auto r = Counted(tw::MoveX(tr, 1.f, 0.2f).SetId("real"));
     EXPECT_EQ(tw::Kill("ghost"), 0);

@@ -41,7 +41,22 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"no_id_by_zero", [](tw::TweenRef&) {}, [] { return tw::Kill(0); }, 0},
         IdCase{"last_id_wins", [](tw::TweenRef& r) { r.SetId("a").SetId(7); }, [] { return tw::Kill("a"); }, 0},
         IdCase{"complete_string_by_int", [](tw::TweenRef& r) { r.SetId("atm"); }, [] { return tw::Complete(2); },
-               0}),
+               0},
+        IdCase{"renamed_by_old_name", [](tw::TweenRef& r) { r.SetId("a").SetId("b"); }, [] { return tw::Kill("a"); },
+               0},
+        IdCase{"renamed_by_new_name", [](tw::TweenRef& r) { r.SetId("a").SetId("b"); }, [] { return tw::Kill("b"); },
+               1},
+        IdCase{"renumbered_by_old_number", [](tw::TweenRef& r) { r.SetId(4).SetId(5); }, [] { return tw::Kill(4); },
+               0},
+        IdCase{"int_then_string_by_string", [](tw::TweenRef& r) { r.SetId(7).SetId("a"); },
+               [] { return tw::Kill("a"); }, 1},
+        IdCase{"same_id_twice_counts_once", [](tw::TweenRef& r) { r.SetId("a").SetId("a"); },
+               [] { return tw::Kill("a"); }, 1},
+        IdCase{"same_number_twice_counts_once", [](tw::TweenRef& r) { r.SetId(3).SetId(3); },
+               [] { return tw::Kill(3); }, 1},
+        IdCase{"negative_int_by_int", [](tw::TweenRef& r) { r.SetId(-2); }, [] { return tw::Kill(-2); }, 1},
+        IdCase{"empty_string_by_empty_string", [](tw::TweenRef& r) { r.SetId(""); }, [] { return tw::Kill(""); },
+               1}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(TweenTest, KillByIdStopsEveryMatchWithoutCallbacks) {
@@ -144,6 +159,85 @@ TEST_F(TweenTest, CompleteByIdMayBeCalledFromTheCallbacksItRuns) {
     EXPECT_EQ(order, (std::vector<std::string>{"outer1", "inner", "outer2"}));
     EXPECT_FLOAT_EQ(other.transform().position().x, 1.f);
     EXPECT_FLOAT_EQ(tr.position().y, 2.f);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+// ---- the id index: which tweens a call finds
+
+TEST_F(TweenTest, CompleteByIdFollowsCreationOrderNotTheOrderIdsWereGiven) {
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& b = engine.CreateGameObject("b");
+    std::vector<int> order;
+    tw::TweenRef first = tw::MoveX(a.transform(), 1.f, 1.f).OnComplete([&] { order.push_back(1); });
+    tw::MoveX(b.transform(), 1.f, 1.f).SetId(9).OnComplete([&] { order.push_back(2); });
+    Frames(1, 0.1f);
+    first.SetId(9);  // given its id while running, after the later tween got it
+    tw::MoveX(tr, 1.f, 1.f).SetId(9).OnComplete([&] { order.push_back(3); });
+    EXPECT_EQ(tw::Complete(9), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TweenTest, EndedTweensLeaveTheirIdWhateverEndedThem) {
+    GameObject& doomed = engine.CreateGameObject("doomed");
+    Counted(tw::MoveX(tr, 1.f, 0.1f).SetId("pulse"));                   // completes
+    tw::MoveX(doomed.transform(), 1.f, 1.f).SetId("pulse");            // its target is destroyed
+    tw::TweenRef killed = tw::MoveY(tr, 1.f, 1.f).SetId("pulse");      // killed by handle
+    tw::MoveZ(tr, 1.f, 1.f).SetId("pulse").SetId("other");             // renamed
+    killed.Kill();
+    engine.DestroyImmediate(&doomed);
+    Frames(1, 0.1f);
+    EXPECT_EQ(completes, 1);
+    // Their records are recycled by tweens without an id.
+    for (int i = 0; i < 4; ++i) tw::MoveX(tr, 2.f, 1.f);
+    EXPECT_EQ(tw::Kill("pulse"), 0);
+    EXPECT_EQ(tw::Complete("pulse"), 0);
+    EXPECT_EQ(tw::Kill("other"), 1);
+    EXPECT_EQ(tweens().activeCount(), 4u);
+}
+
+// Starts a tween under `id` when destroyed (a captured value of a callback).
+struct StartsOnDestroy {
+    Transform* target = nullptr;
+    const char* id = nullptr;
+    StartsOnDestroy(Transform* t, const char* i) : target(t), id(i) {}
+    StartsOnDestroy(StartsOnDestroy&& o) noexcept : target(o.target), id(o.id) { o.target = nullptr; }
+    ~StartsOnDestroy() {
+        if (target) tw::MoveX(*target, 5.f, 1.f).SetId(id);
+    }
+};
+
+TEST_F(TweenTest, KillByIdLeavesTweensStartedWhileItReleasesCallbacks) {
+    // Recycled slots come back lowest first, so a tween started by a released
+    // callable may land after the killed ones in storage.
+    GameObject& other = engine.CreateGameObject("other");
+    std::vector<tw::TweenRef> fillers;
+    for (int i = 0; i < 4; ++i) fillers.push_back(tw::MoveX(tr, 1.f, 1.f));
+    for (auto& f : fillers) f.Kill();
+    for (int i = 0; i < 3; ++i)
+        tw::MoveX(tr, 1.f, 1.f).SetId("atm").OnComplete([s = StartsOnDestroy(&other.transform(), "atm")] {});
+    EXPECT_EQ(tw::Kill("atm"), 3);
+    EXPECT_EQ(tweens().activeCount(), 3u) << "the three started by the released callbacks";
+    EXPECT_EQ(tw::Kill("atm"), 3);
+    EXPECT_EQ(tweens().activeCount(), 0u);
+}
+
+TEST_F(TweenTest, ManyShortLivedIdsKeepTheLongLivedOnesFindable) {
+    // Thousands of ids that each live a moment (numbered pickups), around a
+    // few that stay: the bookkeeping of the short ones never loses the others.
+    GameObject& other = engine.CreateGameObject("other");
+    tw::MoveX(other.transform(), 1.f, 100.f).SetId("CamMove");
+    tw::MoveY(other.transform(), 1.f, 100.f).SetId(1);
+    int stopped = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 300; ++i) tw::MoveX(tr, 1.f, 1.f).SetId(1000 + round * 300 + i);
+        for (int i = 0; i < 300; i += 2) stopped += tw::Kill(1000 + round * 300 + i);
+        for (int i = 1; i < 300; i += 2) stopped += tw::Complete(1000 + round * 300 + i);
+        Frames(1, 0.1f);
+    }
+    EXPECT_EQ(stopped, 20 * 300);
+    EXPECT_EQ(tweens().activeCount(), 2u);
+    EXPECT_EQ(tw::Complete(1), 1);
+    EXPECT_EQ(tw::Kill("CamMove"), 1);
     EXPECT_EQ(tweens().activeCount(), 0u);
 }
 

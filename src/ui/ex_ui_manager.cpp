@@ -1,0 +1,60 @@
+#include "ui/ex_ui_manager.hpp"
+
+#include "platform/assets/component_registry.hpp"
+#include "services/ads_manager.hpp"
+
+void EX_UIManager::NextLevelButton() {
+    AdsManager* ads = AdsManager::GetInstance();
+    if (!ads) {
+        UIManager<EX_UIManager>::NextLevelButton();
+        return;
+    }
+    ads->HideBannerAd();
+    ads->ShowIntersititialAD();
+}
+
+void EX_UIManager::ReplayButton() {
+    AdsManager* ads = AdsManager::GetInstance();
+    if (!ads) {
+        UIManager<EX_UIManager>::ReplayButton();
+        return;
+    }
+    ui_manager_detail::UndoWinAdvance();
+    ads->HideBannerAd();
+    ads->ShowIntersititialAD();
+}
+
+void EX_UIManager::NextLevelButtonRewarded() {
+    AdsManager* ads = AdsManager::GetInstance();
+    if (!ads) {
+        UIManager<EX_UIManager>::NextLevelButtonRewarded();
+        return;
+    }
+    ads->ShowRewardedAD();
+}
+
+PLATFORM_REGISTER_COMPONENT(EX_UIManager,
+    PLATFORM_FIELD(EX_UIManager, revivePanel),
+    PLATFORM_FIELD(EX_UIManager, fillbar),
+    PLATFORM_FIELD(EX_UIManager, gameOverPanel),
+    PLATFORM_FIELD(EX_UIManager, levelCompletePanel),
+    PLATFORM_FIELD(EX_UIManager, playButton),
+    PLATFORM_FIELD(EX_UIManager, stars),
+    PLATFORM_FIELD(EX_UIManager, starParticles),
+    PLATFORM_FIELD(EX_UIManager, levelTxts),
+    PLATFORM_FIELD(EX_UIManager, confetti),
+    PLATFORM_FIELD(EX_UIManager, progressionSlider),
+    PLATFORM_FIELD(EX_UIManager, nextLevelButton),
+    PLATFORM_FIELD(EX_UIManager, playUi));
+
+PLATFORM_METHOD(EX_UIManager, PlayButton);
+PLATFORM_METHOD(EX_UIManager, NextLevelButton);
+PLATFORM_METHOD(EX_UIManager, NextLevelButtonRewarded);
+PLATFORM_METHOD(EX_UIManager, ReplayButton);
+PLATFORM_METHOD(EX_UIManager, ReviveButton);
+PLATFORM_METHOD(EX_UIManager, SkipButton);
+PLATFORM_METHOD(EX_UIManager, HomeButton);
+PLATFORM_METHOD(EX_UIManager, PreviousLevelButtonForLevelDesign);
+PLATFORM_METHOD(EX_UIManager, NextLevelButtonForLevelDesign);
+PLATFORM_METHOD(EX_UIManager, ShowRevivePanel);
+PLATFORM_METHOD(EX_UIManager, HideRevivePanel);

@@ -1,0 +1,156 @@
+// The program's analytics: the simulator's summary lists the run's events,
+// --data-dir keeps the queue file across runs, --analytics-url uploads it to
+// a loopback server, and a bad --analytics-url is a usage error naming the
+// option.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+fs::path FreshDir(const std::string& what) {
+    static int n = 0;
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("analytics_" + what + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Runs `tillrider <args>` with `env` (VAR=VALUE ...) in front.
+ToolRun Tool(const std::string& args, const std::string& env = "") {
+    const fs::path dir = FreshDir("run");
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen " + env + " '" + std::string(TILLRIDER_BINARY) + "' " + args + " >'" +
+                            (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    ToolRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir / "out");
+    r.err = Slurp(dir / "err");
+    fs::remove_all(dir);
+    return r;
+}
+
+const json kStartUp = json::parse(R"([{"name": "app_open", "param": null, "value": null},
+                                      {"name": "screen_view", "param": null, "value": null}])");
+
+TEST(AnalyticsApp, TheSimSummaryListsTheRunsEventsInOrder) {
+    const ToolRun r = Tool("sim --scene scenes/game.json --seconds 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json s = json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(s.is_object()) << r.out;
+    EXPECT_EQ(s["analytics"], kStartUp);
+}
+
+TEST(AnalyticsApp, ADataFolderKeepsTheQueueFileAcrossRuns) {
+    const fs::path data = FreshDir("data");
+    for (int run = 0; run < 2; ++run) {
+        const ToolRun r = Tool("sim --scene scenes/game.json --seconds 0.5 --data-dir '" + data.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::istringstream in(Slurp(data / "analytics.jsonl"));
+    std::vector<json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    ASSERT_EQ(lines.size(), 4u);
+    const char* names[] = {"app_open", "screen_view", "app_open", "screen_view"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["seq"], i + 1);
+        EXPECT_EQ(lines[i]["name"], names[i]);
+    }
+    EXPECT_EQ(lines[0]["session"], lines[1]["session"]);
+    EXPECT_NE(lines[1]["session"], lines[2]["session"]);
+    fs::remove_all(data);
+}
+
+TEST(AnalyticsApp, PlayKeepsTheQueueFileInTheUsersDataFolder) {
+    const fs::path data = FreshDir("play");
+    const ToolRun r = Tool("play", "LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_PLAY_FRAMES=3 TILLRIDER_DATA_DIR='" +
+                                       data.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(Slurp(data / "analytics.jsonl"));
+    std::vector<std::string> names;
+    for (std::string l; std::getline(in, l);) names.push_back(json::parse(l)["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"app_open", "screen_view"}));
+    fs::remove_all(data);
+}
+
+TEST(AnalyticsApp, AnAnalyticsUrlUploadsTheRunsEvents) {
+    httplib::Server server;
+    std::mutex mu;
+    std::vector<json> bodies;
+    server.Post("/collect", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mu);
+        bodies.push_back(json::parse(req.body, nullptr, false));
+        res.status = 204;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    const ToolRun r = Tool("sim --scene scenes/game.json --seconds 0.5 --analytics-url http://127.0.0.1:" +
+                       std::to_string(port) + "/collect");
+    server.stop();
+    t.join();
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const json& b : bodies)
+        for (const json& e : b["events"]) names.push_back(e["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"app_open", "screen_view"}));
+}
+
+struct BadUrlRow {
+    const char* name;
+    const char* command;
+    const char* url;
+};
+class BadAnalyticsUrl : public ::testing::TestWithParam<BadUrlRow> {};
+
+TEST_P(BadAnalyticsUrl, IsAUsageErrorNamingTheOption) {
+    const BadUrlRow& c = GetParam();
+    const fs::path out = FreshDir("shots");
+    std::string args = std::string(c.command) + " --analytics-url '" + c.url + "'";
+    if (std::string(c.command) == "sim") args += " --scene scenes/game.json";
+    if (std::string(c.command) == "shot") args += " --scene scenes/game.json --at 0.1 --out '" + out.string() + "'";
+    const ToolRun r = Tool(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--analytics-url"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    fs::remove_all(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticsApp, BadAnalyticsUrl,
+                         ::testing::Values(BadUrlRow{"SimHttps", "sim", "https://stats.example.org/"},
+                                           BadUrlRow{"SimOtherScheme", "sim", "ftp://127.0.0.1/"},
+                                           BadUrlRow{"SimMalformed", "sim", "127.0.0.1:8080"},
+                                           BadUrlRow{"SimBadPort", "sim", "http://127.0.0.1:99999/"},
+                                           BadUrlRow{"ShotHttps", "shot", "https://127.0.0.1/"},
+                                           BadUrlRow{"PlayMalformed", "play", "http://"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,367 @@
+// Upload of the queue against a loopback server in the test: accepted
+// batches are acknowledged (and not sent again by the next run), failures
+// (500, no answer, no server) keep the events queued, back off and retry with
+// one warning per streak, the bound drops the oldest and reports the count,
+// and neither the game's frames nor its shutdown wait on the network.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "analytics_fixture.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/services/queue_file_analytics.hpp"
+
+using namespace platform;
+using analytics_test::ReadFile;
+using analytics_test::TempDir;
+using analytics_test::WaitUntil;
+using nlohmann::json;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+// A collector on 127.0.0.1 that answers as the test says.
+class TestServer {
+public:
+    enum class Mode { Accept, Fail500, Hold };
+
+    TestServer() {
+        server_.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(mu_);
+            ++requests_;
+            if (mode_ == Mode::Hold) {
+                ++held_;
+                cv_.wait(lock, [&] { return mode_ != Mode::Hold || closing_; });
+                --held_;
+            }
+            if (mode_ == Mode::Fail500 || closing_) {
+                res.status = 500;
+                return;
+            }
+            bodies_.push_back(json::parse(req.body, nullptr, false));
+            contentTypes_.push_back(req.get_header_value("Content-Type"));
+            res.status = 200;
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        WaitUntil([this] { return server_.is_running(); });
+    }
+    ~TestServer() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            closing_ = true;
+        }
+        cv_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+    void SetMode(Mode m) {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            mode_ = m;
+        }
+        cv_.notify_all();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/collect"; }
+    std::vector<json> bodies() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return bodies_;
+    }
+    std::vector<std::string> contentTypes() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return contentTypes_;
+    }
+    int requests() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return requests_;
+    }
+    int held() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return held_;
+    }
+    // The names of every accepted event, in the order they arrived.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const json& b : bodies())
+            for (const json& e : b["events"]) out.push_back(e["name"]);
+        return out;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    Mode mode_ = Mode::Accept;
+    bool closing_ = false;
+    int requests_ = 0, held_ = 0;
+    std::vector<json> bodies_;
+    std::vector<std::string> contentTypes_;
+};
+
+class UploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir.path().empty());
+        log::SetEnabled(true);
+        log::StartCapture();
+    }
+    void TearDown() override { log::StopCapture(); }
+
+    QueueFileOptions Options(const std::string& url) {
+        QueueFileOptions o;
+        o.folder = dir.path();
+        std::string error;
+        analytics::Endpoint e;
+        EXPECT_TRUE(analytics::ParseEndpoint(url, e, error)) << error;
+        o.endpoint = e;
+        o.upload.backoffFirst = std::chrono::milliseconds(5);
+        o.upload.backoffMax = std::chrono::milliseconds(40);
+        o.upload.connectTimeout = std::chrono::milliseconds(500);
+        o.upload.readTimeout = std::chrono::milliseconds(200);
+        o.upload.shutdownDrain = std::chrono::milliseconds(20);
+        o.upload.shutdownWait = std::chrono::milliseconds(100);
+        return o;
+    }
+    // Log lines of the analytics upload, after the main thread wrote them.
+    std::vector<std::string> UploadLines(const std::string& level) const {
+        std::vector<std::string> out;
+        for (const auto& l : log::Captured())
+            if (l.rfind(level + ": analytics: upload", 0) == 0) out.push_back(l);
+        return out;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(UploadTest, AcceptedBatchesAreAcknowledgedAndNotSentAgain) {
+    TestServer server;
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent(AnalyticsSdk::kEventAppOpen);
+        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", 0);
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 2; }));
+        q.EndFrame();
+    }
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"app_open", "level_start"}));
+    const auto bodies = server.bodies();
+    ASSERT_FALSE(bodies.empty());
+    EXPECT_EQ(bodies[0]["dropped"], 0);
+    EXPECT_EQ(bodies[0]["events"][1]["param"], "level_num");
+    EXPECT_EQ(server.contentTypes()[0], "application/json");
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 2}}));
+    // The queue file keeps every line: acknowledgement lives beside it.
+    EXPECT_EQ(analytics_test::Lines(ReadFile(dir.File("analytics.jsonl"))).size(), 2u);
+
+    // The next run sends only its own events.
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent("move_to_menu");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 3; }));
+    }
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"app_open", "level_start", "move_to_menu"}));
+    EXPECT_TRUE(UploadLines("warning").empty());
+}
+
+TEST_F(UploadTest, ClosingGivesTheQueueALastBoundedChanceToGoOut) {
+    TestServer server;
+    auto o = Options(server.Url());
+    o.upload.shutdownDrain = std::chrono::seconds(10);  // bounded, and plenty for loopback
+    {
+        QueueFileAnalytics q(o);
+        q.LogEvent("just_before_exit");
+    }  // no frame boundary, no wait by the caller: the closing sends it
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"just_before_exit"}));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 1}}));
+}
+
+TEST_F(UploadTest, ServerErrorsKeepTheEventsRetryWithOneWarningPerStreak) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Fail500);
+    QueueFileAnalytics q(Options(server.Url()));
+    q.LogEvent("a");
+    q.LogEvent("b");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= 3; }));
+    EXPECT_EQ(q.stats().upload.acked, 0u);
+    EXPECT_EQ(q.stats().upload.queued, 2u);
+    q.EndFrame();
+    const auto warnings = UploadLines("warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("answer 500"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(server.Url()), std::string::npos) << warnings[0];
+
+    server.SetMode(TestServer::Mode::Accept);
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 2; }));
+    q.EndFrame();
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(UploadLines("info").size(), 1u);  // works again
+
+    // A second streak gets its own warning.
+    server.SetMode(TestServer::Mode::Fail500);
+    const auto failures = q.stats().upload.failures;
+    q.LogEvent("c");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= failures + 2; }));
+    q.EndFrame();
+    EXPECT_EQ(UploadLines("warning").size(), 2u);
+}
+
+TEST_F(UploadTest, ASlowServerHoldsNeitherFramesNorShutdown) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Hold);
+    auto o = Options(server.Url());
+    o.upload.readTimeout = std::chrono::seconds(30);  // slow, not failing
+    {
+        QueueFileAnalytics q(o);
+        q.LogEvent("first");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return server.held() == 1; }));
+        // The request hangs; the game goes on logging and its file keeps up.
+        for (int f = 0; f < 50; ++f) {
+            q.LogEvent("frame", "n", f);
+            q.EndFrame();
+        }
+        ASSERT_TRUE(q.Flush(kWait));
+        EXPECT_EQ(q.stats().lastSeq, 51u);
+        EXPECT_EQ(q.stats().upload.acked, 0u);
+
+        server.SetMode(TestServer::Mode::Accept);  // the answer comes, late
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 51; }));
+        EXPECT_EQ(server.names().size(), 51u);
+
+        server.SetMode(TestServer::Mode::Hold);
+        q.LogEvent("last");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return server.held() == 1; }));
+    }  // closing while a request hangs: the destructor cancels it and returns
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 51}}));
+}
+
+TEST_F(UploadTest, AServerThatNeverAnswersTimesOutAndTheEventsWait) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Hold);
+    QueueFileAnalytics q(Options(server.Url()));  // read timeout 200 ms
+    q.LogEvent("waiting");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= 2; }));
+    EXPECT_EQ(q.stats().upload.acked, 0u);
+    EXPECT_EQ(q.stats().upload.queued, 1u);
+    q.EndFrame();
+    ASSERT_EQ(UploadLines("warning").size(), 1u);
+    server.SetMode(TestServer::Mode::Accept);
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }));
+    // The held requests the client gave up on still reach the server when it
+    // wakes: delivery is at least once, and the server drops repeats by seq.
+    std::set<std::pair<std::string, std::uint64_t>> distinct;
+    for (const json& b : server.bodies())
+        for (const json& e : b["events"]) distinct.insert({e["session"].get<std::string>(), e["seq"].get<std::uint64_t>()});
+    ASSERT_EQ(distinct.size(), 1u);
+    EXPECT_EQ(distinct.begin()->first, q.sessionId());
+    EXPECT_EQ(distinct.begin()->second, 1u);
+    EXPECT_EQ(server.names().front(), "waiting");
+}
+
+TEST_F(UploadTest, NoServerAtAllKeepsEverythingQueuedForTheNextRun) {
+    std::string url;
+    {
+        TestServer gone;
+        url = gone.Url();
+    }  // nobody listens on that port any more
+    {
+        QueueFileAnalytics q(Options(url));
+        q.LogEvent("kept_1");
+        q.LogEvent("kept_2");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= 2; }));
+        EXPECT_EQ(q.stats().upload.queued, 2u);
+        q.EndFrame();
+        EXPECT_EQ(UploadLines("warning").size(), 1u);
+    }
+    // The next run finds them in the queue file and sends them first.
+    TestServer server;
+    QueueFileAnalytics q(Options(server.Url()));
+    q.LogEvent("new");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 3; }));
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"kept_1", "kept_2", "new"}));
+}
+
+TEST_F(UploadTest, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Fail500);
+    auto o = Options(server.Url());
+    o.upload.maxQueued = 5;
+    QueueFileAnalytics q(o);
+    for (int i = 1; i <= 12; ++i) q.LogEvent("e", "i", i);
+    ASSERT_TRUE(q.Flush(kWait));
+    EXPECT_EQ(q.stats().upload.dropped, 7u);
+    EXPECT_EQ(q.stats().upload.queued, 5u);
+    server.SetMode(TestServer::Mode::Accept);
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 12; }));
+    const auto bodies = server.bodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["dropped"], 7);
+    ASSERT_EQ(bodies[0]["events"].size(), 5u);
+    EXPECT_EQ(bodies[0]["events"][0]["value"], 8);
+    EXPECT_EQ(bodies[0]["events"][4]["value"], 12);
+    // Reported once: the next batch starts from zero again.
+    q.LogEvent("later");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 13; }));
+    EXPECT_EQ(server.bodies().back()["dropped"], 0);
+}
+
+TEST_F(UploadTest, BatchesHoldAtMostBatchMaxEventsOldestFirst) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Fail500);
+    auto o = Options(server.Url());
+    o.upload.batchMax = 4;
+    QueueFileAnalytics q(o);
+    for (int i = 1; i <= 10; ++i) q.LogEvent("e", "i", i);
+    ASSERT_TRUE(q.Flush(kWait));
+    server.SetMode(TestServer::Mode::Accept);
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 10; }));
+    std::vector<size_t> sizes;
+    std::vector<int> values;
+    for (const json& b : server.bodies()) {
+        sizes.push_back(b["events"].size());
+        for (const json& e : b["events"]) values.push_back(e["value"]);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 2}));
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(UploadTest, ADamagedAckFileIsReportedAndEverythingIsSentAgain) {
+    TestServer server;
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent("one");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }));
+    }
+    analytics_test::WriteFile(dir.File("analytics.ack"), "garbage");
+    QueueFileAnalytics q(Options(server.Url()));
+    q.LogEvent("two");
+    q.EndFrame();
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 2; }));
+    q.EndFrame();
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"one", "one", "two"}));
+    bool reported = false;
+    for (const auto& l : log::Captured()) reported |= l.find("analytics.ack is damaged") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(log::Captured());
+}
+
+}  // namespace
