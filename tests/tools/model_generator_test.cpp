@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,7 +38,8 @@ std::vector<std::string> Written(const fs::path& out) {
 }
 
 TEST(ModelGenerator, WritesTheCommittedAssetsByteForByte) {
-    const fs::path a = fs::temp_directory_path() / "tillrider_models_a", b = fs::temp_directory_path() / "tillrider_models_b";
+    const std::string pid = std::to_string(getpid());
+    const fs::path a = fs::temp_directory_path() / ("tillrider_models_a_" + pid), b = fs::temp_directory_path() / ("tillrider_models_b_" + pid);
     fs::remove_all(a);
     fs::remove_all(b);
     ASSERT_EQ(Generate(a), 0);

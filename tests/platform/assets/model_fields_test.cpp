@@ -4,6 +4,8 @@
 // `check` reads every model and look under the folder too.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +31,8 @@ using platform::assets::AssetError;
 class ModelFields : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = new fs::path(fs::temp_directory_path() / "tillrider_model_fields");
+        // One folder per process: ctest runs the cases of this file side by side.
+        root = new fs::path(fs::temp_directory_path() / ("tillrider_model_fields_" + std::to_string(getpid())));
         fs::remove_all(*root);
         fs::create_directories(*root / "models");
         fs::create_directories(*root / "fx");

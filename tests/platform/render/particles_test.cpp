@@ -2,6 +2,8 @@
 // looks from their files (the shipped ones and bad ones).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -105,7 +107,7 @@ TEST(ParticleLooks, TheShippedLooksReadFromTheirFiles) {
 
 // A look file decides count, colours over life, size and speed.
 TEST_F(Particles, ALookFileShapesTheBurst) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tillrider_look_test";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tillrider_look_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "fx");
     std::ofstream(root / "fx/test.json") << R"({"count": 3, "colors": ["#ff0000"], "size": [2, 2], "speed": [0, 0],
         "colorOverLife": [{"t": 0, "color": "#ffffff"}, {"t": 1, "color": "#00000000"}], "gravity": 0, "spin": 0})";
