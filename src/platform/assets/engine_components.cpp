@@ -206,8 +206,8 @@ void RegisterEngineComponents(ComponentRegistry& r) {
         PLATFORM_FIELD(ParticleSystem, rate),
     }));
     r.AddComponent(MakeComponentType<Animator>("Animator", {
-        PLATFORM_FIELD(Animator, flags),  // {"Idle": true, "Run": false}
-        ClipsField(),                     // ["Win", "Run", "Idle"]
+        PLATFORM_FIELD(Animator, flags),  // {"Walk": true, "Jump": false}
+        ClipsField(),                     // ["Jump", "Walk"]
         PLATFORM_FIELD(Animator, blendTime),
     }));
     r.AddComponent(MakeComponentType<TextMesh>("TextMesh", {

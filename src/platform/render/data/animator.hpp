@@ -1,6 +1,6 @@
 #pragma once
 // Animator: plays the animation clips of the model drawn by a MeshRenderer on
-// its object (or below it), chosen by boolean flags ("Idle", "Run", "Win" ...).
+// its object (or below it), chosen by boolean flags ("Walk", "Jump" ...).
 //
 // The clip playing is the first name of `clips` whose flag is set, else the
 // last name of `clips`; with `clips` empty, the first clip of the model whose

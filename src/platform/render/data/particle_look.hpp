@@ -7,7 +7,7 @@
 //   {
 //     "shape": "flake",              soft | flake | diamond | sparkle
 //     "blend": "alpha",              alpha | additive
-//     "colors": ["#59c752", ...],    one picked at random per particle
+//     "colors": ["#ffcc38", ...],    one picked at random per particle
 //     "brightness": [0.8, 1.1],      random factor on the picked colour
 //     "colorOverLife": [{"t": 0, "color": "#ffffff"}, {"t": 1, "color": "#ffffff80"}],
 //                                    multiplied in over the life (t 0..1), linear between
@@ -59,7 +59,7 @@ struct ParticleLook {
 // (every problem found, not only the first); `out` holds the defaults for
 // the keys that were wrong.
 bool ParseParticleLook(const std::string& text, const std::string& name, ParticleLook& out, std::vector<std::string>& errors);
-// Reads root/assetPath ("fx/money.json").
+// Reads root/assetPath ("fx/sparks.json").
 bool LoadParticleLook(const std::filesystem::path& root, const std::string& assetPath, ParticleLook& out,
                       std::vector<std::string>& errors);
 

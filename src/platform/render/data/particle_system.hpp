@@ -13,7 +13,7 @@ namespace platform {
 class ParticleSystem : public Component {
     PLATFORM_COMPONENT(ParticleSystem)
     // Look of the particles: a particle look file under assets/
-    // ("fx/money.json", particle_look.hpp); empty: small bright sparks.
+    // ("fx/sparks.json", particle_look.hpp); empty: small bright sparks.
     std::string look;
     glm::vec4 color{1.f};
     float lifetime = 0.8f;      // s

@@ -58,7 +58,7 @@ private:
 class MeshRenderer : public Renderer {
     PLATFORM_COMPONENT(MeshRenderer)
     MeshKind mesh = MeshKind::Box;
-    std::string model;  // asset path, e.g. "models/rider.glb"; empty: draw `mesh`
+    std::string model;  // asset path, e.g. "models/crate.glb"; empty: draw `mesh`
     std::string node;   // a node of the model; empty: the whole model
     bool castShadows = true;
 };

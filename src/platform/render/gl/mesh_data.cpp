@@ -128,7 +128,7 @@ MeshData BuildSphere(int rings, int segments) {
 
 MeshData BuildPlane() {
     MeshData m;
-    // u along x, v along z (forward), so a belt's texture x offset moves it across.
+    // u along x, v along z (forward), so a texture x offset moves it across.
     m.AddQuad({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
     for (Vertex& v : m.vertices) v.uv = {v.position.x + 0.5f, v.position.z + 0.5f};
     return m;

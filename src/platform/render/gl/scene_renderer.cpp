@@ -47,7 +47,7 @@ int MeshId(MeshKind k) { return static_cast<int>(k); }
 
 // Drawing order of opaque batches: kinds that are usually small and in front first.
 int DrawRank(int id) {
-    if (id >= kFirstModelMesh) return 0;  // notes, the rider, props
+    if (id >= kFirstModelMesh) return 0;  // models: mostly small props and figures
     switch (static_cast<MeshKind>(id)) {
         case MeshKind::Sphere: return 2;
         case MeshKind::Cylinder: return 3;
@@ -474,7 +474,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
         // is then rejected by the depth test before any shading.
         std::stable_sort(batches_.begin(), batches_.end(),
                          [](const Batch& a, const Batch& b) { return DrawRank(a.mesh) < DrawRank(b.mesh); });
-        // Within a big batch (piles of notes) nearer first too.
+        // Within a big batch (piles of one prop) nearer first too.
         const glm::vec3 fwd = ct.forward();
         for (Batch& b : batches_)
             if (b.instances.size() > 16)

@@ -157,7 +157,7 @@ flat out int vShape;
 void main() {
     float c = cos(iParams.x), s = sin(iParams.x);
     int shape = int(iParams.y + 0.5);
-    // Flakes are oblong, like little notes.
+    // Flakes are oblong, like scraps of paper.
     vec2 stretch = shape == 1 ? vec2(1.0, 0.55) : vec2(1.0);
     vec2 q = vec2(c * aCorner.x * stretch.x - s * aCorner.y * stretch.y, s * aCorner.x * stretch.x + c * aCorner.y * stretch.y);
     vec3 world = iPosSize.xyz + (uCamRight * q.x + uCamUp * q.y) * iPosSize.w;

@@ -11,7 +11,7 @@
 //    assets/: textures are PNG files of their own, never packed in a model)
 //    and `extras.tint` (0..1, default 0): how much the colour of the
 //    renderer's material replaces the base colour (1: the part is dressed by
-//    the renderer, as a shirt or a note's print is; the base colour is then
+//    the renderer, as a garment dyed per use is; the base colour is then
 //    what viewers show);
 //  - the node hierarchy of the default scene (translation / rotation / scale
 //    or a matrix), every node with a unique name when it has one;
@@ -105,7 +105,7 @@ struct Model {
     std::string ClipNames() const;
 };
 
-// Reads a model from memory. `assetPath` (e.g. "models/rider.glb") names it
+// Reads a model from memory. `assetPath` (e.g. "models/crate.glb") names it
 // in messages and is where texture uris are resolved from. False with a
 // message naming the file and what is wrong (not glTF, truncated, an
 // accessor out of its buffer, a texture outside assets/ ...); never throws.
