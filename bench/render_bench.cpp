@@ -44,8 +44,8 @@ using namespace platform::render;
 
 constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
-constexpr int kFramesPerRound = 20;
-constexpr int kRounds = 25;
+constexpr int kFramesPerRound = 10;
+constexpr int kRounds = 50;  // many short rounds: the quickest of each side is the one the machine left alone
 constexpr double kBudget = 1.4;
 constexpr const char* kNote = "models/note.glb";
 

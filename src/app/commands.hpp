@@ -7,6 +7,9 @@
 
 namespace app {
 
+// The scene list (build index = position), read when no --scene is given.
+inline constexpr const char* kSceneList = "scenes.json";
+
 // Options every command that runs the game shares.
 struct RunOptions {
     std::string scene;                                   // asset path of the scene, empty: the game's start scene

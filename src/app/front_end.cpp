@@ -20,10 +20,8 @@ std::string AssetsDir() {
 }
 
 bool SceneRun::Start(const RunOptions& o, int screenWidth, int screenHeight, std::string& error) {
-    RunOptions withScene = o;
-    if (withScene.scene.empty()) withScene.scene = kDefaultScene;
     impl_->session = std::make_unique<GameSession>();
-    if (!impl_->session->Start(withScene, error, screenWidth, screenHeight)) {
+    if (!impl_->session->Start(o, error, screenWidth, screenHeight)) {
         error = "tillrider: " + error;
         impl_->session.reset();
         return false;
@@ -35,10 +33,16 @@ bool SceneRun::UseTrace(const std::string& path, std::string& error) { return im
 
 void SceneRun::UseDefaultTrace() { impl_->session->SetTrace(DefaultInputTrace()); }
 
-void SceneRun::Step(float dt) { impl_->session->Step(dt); }
+const std::string& SceneRun::error() const { return impl_->session->error(); }
+
+bool SceneRun::Step(float dt) { return impl_->session->Step(dt); }
 
 platform::Engine& SceneRun::engine() { return impl_->session->engine(); }
 
 platform::RecordingHaptics* SceneRun::haptics() { return &impl_->session->haptics(); }
+
+long SceneRun::gameFrame() const { return impl_->session->gameFrame(); }
+
+int SceneRun::gameSceneLoads() const { return impl_->session->gameSceneLoads(); }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
-// What the window and the shot command run: the game scene of --scene
-// (default scenes/game.json) through the game session. A scene that cannot
-// be loaded is an error (Start says why); there is no stand-in scene.
+// What the window and the shot command run: the game from its start scene
+// (or the one scene of --scene) through the game session. A scene that
+// cannot be loaded is an error (Start says why); there is no stand-in scene.
 #include <memory>
 #include <string>
 
@@ -14,9 +14,6 @@ class RecordingHaptics;
 
 namespace app {
 
-// The scene played when --scene is not given.
-inline constexpr const char* kDefaultScene = "scenes/game.json";
-
 class SceneRun {
 public:
     SceneRun();
@@ -28,11 +25,17 @@ public:
     bool UseTrace(const std::string& path, std::string& error);
     // The run the simulator makes without a trace: the first tap, then a still press.
     void UseDefaultTrace();
-    // One frame of `dt` s with the trace's events of that frame.
-    void Step(float dt = 1.f / 60.f);
+    // One frame of `dt` s with the trace's events of that frame; false (and
+    // error()) when a trace press finds no button, and from then on.
+    bool Step(float dt = 1.f / 60.f);
+    const std::string& error() const;
     platform::Engine& engine();
     // The run's recording haptics.
     platform::RecordingHaptics* haptics();
+    // Frames since the game scene's first frame (-1 before it): what trace frames count.
+    long gameFrame() const;
+    // Completed loads of the game scene.
+    int gameSceneLoads() const;
 
 private:
     struct Impl;

@@ -25,7 +25,9 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/simulated_ads.hpp"
+#include "levels/scene_index.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "ui/ex_ui_manager.hpp"
 #include "track/player_runner_controller.hpp"
@@ -102,14 +104,34 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
 
         long frame = 0;
         if (!ToLong(w[0], frame))
-            return fail(fmt::format("unknown word '{}' (a line is 'screen W H' or 'FRAME down|move|up X Y')", w[0]));
+            return fail(fmt::format(
+                "unknown word '{}' (a line is 'screen W H', 'FRAME down|move|up X Y' or 'FRAME press NAME')", w[0]));
         if (frame < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
         if (w.size() < 2) return fail("expected 'FRAME down|move|up X Y', the event word is missing");
+        if (w[1] == "press") {
+            // The name is the rest of the line: object names may hold spaces.
+            const size_t at = static_cast<size_t>(w[1].data() + w[1].size() - line.data());
+            std::string_view rest = line.substr(at);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+            if (rest.empty()) return fail("expected 'FRAME press NAME' with the name of a button's object");
+            if (frame < lastFrame)
+                return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
+                                        lastFrame, lastFrameLine));
+            lastFrame = frame;
+            lastFrameLine = lineNo;
+            TraceEvent e;
+            e.frame = frame;
+            e.line = lineNo;
+            e.button = std::string(rest);
+            t.events.push_back(std::move(e));
+            continue;
+        }
         Kind kind;
         if (w[1] == "down") kind = Kind::Down;
         else if (w[1] == "move") kind = Kind::Move;
         else if (w[1] == "up") kind = Kind::Up;
-        else return fail(fmt::format("unknown word '{}' (expected 'down', 'move' or 'up')", w[1]));
+        else return fail(fmt::format("unknown word '{}' (expected 'down', 'move', 'up' or 'press')", w[1]));
         float x = 0.f, y = 0.f;
         if (w.size() != 4 || !ToFloat(w[2], x) || !ToFloat(w[3], y))
             return fail(fmt::format("expected 'FRAME {} X Y' with X and Y in pixels", w[1]));
@@ -120,8 +142,9 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
             return fail(fmt::format("position ({}, {}) is off the {} x {} screen", x, y, t.width, t.height));
         lastFrame = frame;
         lastFrameLine = lineNo;
-        t.events.push_back({frame, kind, {x, y}, lineNo});
+        t.events.push_back({frame, kind, {x, y}, lineNo, {}});
     }
+    t.name = name;
     out = std::move(t);
     return true;
 }
@@ -140,8 +163,29 @@ bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error
 InputTrace DefaultInputTrace() {
     InputTrace t;
     const glm::vec2 middle(t.width * 0.5f, t.height * 0.5f);
-    t.events = {{0, Kind::Down, middle, 0}, {1, Kind::Up, middle, 0}, {2, Kind::Down, middle, 0}};
+    t.events = {{0, Kind::Down, middle, 0, {}}, {1, Kind::Up, middle, 0, {}}, {2, Kind::Down, middle, 0, {}}};
     return t;
+}
+
+bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known) {
+    auto& ui = engine.GetModule<platform::ui::UISystem>();
+    known.clear();
+    for (platform::ui::Button* b : engine.FindObjectsOfType<platform::ui::Button>()) {
+        if (!b->enabled()) continue;
+        const std::optional<platform::ui::Rect> r = ui.ScreenRect(b->gameObject());
+        if (!r) continue;
+        if (b->gameObject().name == name) {
+            centre = (r->min + r->max) * 0.5f;
+            return true;
+        }
+        known += (known.empty() ? "'" : ", '") + b->gameObject().name + "'";
+    }
+    return false;
+}
+
+std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known) {
+    return fmt::format("{}:{}: no active button named '{}' on the screen at frame {} ({})", trace.name, e.line,
+                       e.button, e.frame, known.empty() ? "no button is active" : "active buttons: " + known);
 }
 
 // ---------------------------------------------------------------- --set
@@ -241,10 +285,6 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth, int screenHeight) {
-    if (o.scene.empty()) {
-        error = "a scene is needed: --scene scenes/game.json";
-        return false;
-    }
     std::vector<SettingValue> values;
     for (const auto& [key, text] : o.sets) {
         if (key.empty()) {
@@ -289,20 +329,50 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     engine_->random().InitState(o.seed);
     engine_->input().SetScreenSize(screenWidth, screenHeight);
 
-    const int index = platform::assets::AddSceneFile(*engine_, o.scene);
+    int index = 0;
+    if (o.scene.empty()) {
+        // As the application starts: the scene list, then its first scene.
+        std::vector<platform::assets::AssetError> listErrors;
+        std::vector<std::string> paths;
+        if (!platform::assets::LoadSceneList(*engine_, kSceneList, listErrors, &paths)) {
+            error = platform::assets::JoinErrors(listErrors);
+            return false;
+        }
+        if (engine_->scenes().sceneCountInBuildSettings() <= Game_Scene) {
+            error = fmt::format("assets: {}: the scene list names {} scene(s); the game needs the start scene and the "
+                                "game scene (build indices 0 and 1)",
+                                kSceneList, engine_->scenes().sceneCountInBuildSettings());
+            return false;
+        }
+        startScene_ = paths[persistantScene];
+        gameSceneIndex_ = Game_Scene;
+        index = persistantScene;
+    } else {
+        index = platform::assets::AddSceneFile(*engine_, o.scene);
+        startScene_ = o.scene;
+        gameSceneIndex_ = index;
+    }
     if (!engine_->scenes().LoadScene(index)) {
         const auto& errors = engine_->GetModule<platform::assets::AssetLibrary>().lastSceneErrors();
-        error = errors.empty() ? fmt::format("{}: the scene could not be loaded", o.scene)
+        error = errors.empty() ? fmt::format("{}: the scene could not be loaded", startScene_)
                                : platform::assets::JoinErrors(errors);
         return false;
     }
     return true;
 }
 
+int GameSession::gameSceneLoads() const { return engine_ ? engine_->scenes().completedLoads(gameSceneIndex_) : 0; }
+
+long GameSession::gameFrame() const {
+    if (gameStart_ >= 0) return frame_ - gameStart_;
+    return gameSceneLoads() > 0 ? 0 : -1;
+}
+
 void GameSession::SetTrace(InputTrace trace) {
     trace_ = std::move(trace);
     nextEvent_ = 0;
-    while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < frame_) ++nextEvent_;
+    const long now = gameFrame();
+    while (now >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < now) ++nextEvent_;
 }
 
 bool GameSession::UseTrace(const std::string& path, std::string& error) {
@@ -312,16 +382,43 @@ bool GameSession::UseTrace(const std::string& path, std::string& error) {
     return true;
 }
 
-void GameSession::Step(float dt) {
+bool GameSession::Step(float dt) {
+    if (traceFailed_) return false;
     platform::Input& input = engine_->input();
     const glm::vec2 scale(static_cast<float>(input.screenWidth()) / static_cast<float>(trace_.width),
                           static_cast<float>(input.screenHeight()) / static_cast<float>(trace_.height));
-    while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == frame_) {
+    if (gameStart_ < 0 && gameSceneLoads() > 0) gameStart_ = frame_;
+    while (gameStart_ >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == frame_ - gameStart_) {
         const TraceEvent& e = trace_.events[nextEvent_++];
-        input.Queue(e.kind, e.position * scale);
+        if (e.button.empty()) {
+            input.Queue(e.kind, e.position * scale);
+            continue;
+        }
+        // A press and a release in one frame, at the button's centre in the
+        // engine's own pixels: it clicks at once, wherever the layout put it.
+        glm::vec2 centre;
+        std::string known;
+        if (!FindButtonCentre(*engine_, e.button, centre, known)) {
+            error_ = NoButtonError(trace_, e, known);
+            traceFailed_ = true;
+            return false;
+        }
+        input.Queue(Kind::Down, centre);
+        input.Queue(Kind::Up, centre);
     }
     engine_->Frame(dt);
     ++frame_;
+    // A scene load of the game (the loader's) that failed leaves the running
+    // scene in place, with the log switched off: say so, once per failure.
+    const auto& failed = engine_->GetModule<platform::assets::AssetLibrary>().lastSceneErrors();
+    if (failed.empty()) {
+        loadFailureShown_ = false;
+    } else if (!loadFailureShown_) {
+        loadFailureShown_ = true;
+        error_ = platform::assets::JoinErrors(failed);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

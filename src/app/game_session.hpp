@@ -13,6 +13,10 @@
 //   0 down 540 960
 //   12 move 600 960
 //   90 up 600 960
+//   120 press NextButton      # a click at the centre of the active button object "NextButton"
+//
+// Without --scene a session starts in the scene list's first scene (the start
+// scene, whose loader loads the game scene); with it, that scene runs alone.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,12 +41,21 @@ struct TraceEvent {
     platform::Input::EventKind kind = platform::Input::EventKind::Down;
     glm::vec2 position{0.f};  // pixels on the trace's screen, origin bottom left, y up
     int line = 0;             // line of the trace text, for messages
+    std::string button;       // a press: the button object's name (kind and position unused)
 };
 
 struct InputTrace {
+    std::string name;                 // the file, for messages
     int width = 1080, height = 1920;  // the screen the positions refer to
     std::vector<TraceEvent> events;   // frames never decrease
 };
+
+// The centre, in the engine's screen pixels, of the active, enabled UI button
+// whose object is named `name` (the first in creation order). False when
+// there is none; `known` then lists the names of the active buttons.
+bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known);
+// The message for a press that finds no button.
+std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known);
 
 // Parses trace text. On bad input returns false and sets `error` to a message
 // that starts with "<name>:<line>: ".
@@ -87,13 +100,29 @@ public:
     bool Start(const RunOptions& o, std::string& error, int screenWidth = 1080, int screenHeight = 1920);
     // The events to feed, by frame; positions are scaled from the trace's
     // screen to the engine's.
+    // A trace plays the game, not the loading screen: its frame 0 is the
+    // game scene's first frame (with --scene, the run's first frame).
     void SetTrace(InputTrace trace);
     bool UseTrace(const std::string& path, std::string& error);
 
     // One frame of `dt` seconds (the headless clock is 1/60 s); this frame's
-    // trace events are queued first.
-    void Step(float dt = 1.f / 60.f);
+    // trace events are queued first. A press whose button is not on the
+    // screen stops the run: false, with the message in error() (trace file
+    // and line), the frame is not run and no later one. A scene load that
+    // failed in this frame (asset errors): false once, with the errors in
+    // error(); the running scene goes on.
+    bool Step(float dt = 1.f / 60.f);
     long frames() const { return frame_; }
+    // Frames run since the game scene's first frame (0 in that frame, before
+    // it runs); -1 while the game scene has not loaded yet.
+    long gameFrame() const;
+    const std::string& error() const { return error_; }
+
+    // The scene file the session started in.
+    const std::string& startScene() const { return startScene_; }
+    // Completed loads of the game scene (build index Game_Scene of the scene
+    // list; with --scene, of that scene, the start included).
+    int gameSceneLoads() const;
 
     platform::Engine& engine() { return *engine_; }
     // The haptics installed for the run (counts per pulse kind).
@@ -105,6 +134,12 @@ private:
     InputTrace trace_;
     size_t nextEvent_ = 0;
     long frame_ = 0;
+    std::string error_;
+    bool traceFailed_ = false;
+    bool loadFailureShown_ = false;
+    long gameStart_ = -1;  // run frame of the game scene's first frame
+    std::string startScene_;
+    int gameSceneIndex_ = -1;
 };
 
 }  // namespace app

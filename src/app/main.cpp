@@ -10,7 +10,7 @@
 namespace {
 
 void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
-    auto* s = cmd.add_option("--scene", o.scene, "scene file under assets/ (e.g. scenes/game.json)");
+    auto* s = cmd.add_option("--scene", o.scene, "run this scene file (under assets/, e.g. scenes/game.json) on its own instead of the game from its start scene");
     if (sceneRequired) s->required();
     cmd.add_option("--seed", o.seed, "random seed (reproducible runs)");
     cmd.add_option("--data-dir", o.dataDir, "folder for the settings and analytics files (default: the user's data folder)");
@@ -69,14 +69,14 @@ int main(int argc, char** argv) {
     playCmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(120, 8192));
 
     app::SimOptions sim;
-    auto* simCmd = cli.add_subcommand("sim", "run a scene headless at 1/60 s a frame and print a JSON summary");
-    AddRunOptions(*simCmd, sim, true);
+    auto* simCmd = cli.add_subcommand("sim", "run the game (or one scene) headless at 1/60 s a frame and print a JSON summary");
+    AddRunOptions(*simCmd, sim, false);
     simCmd->add_option("--input", sim.inputTrace, "input trace file (see README)");
     simCmd->add_option("--seconds", sim.seconds, "seconds of game time to run")->check(CLI::Range(0.f, 3600.f));
 
     app::ShotOptions shot;
     auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");
-    AddRunOptions(*shotCmd, shot, true);
+    AddRunOptions(*shotCmd, shot, false);
     shotCmd->add_option("--input", shot.inputTrace, "input trace file (see README)");
     shotCmd->add_option("--at", shot.at, "moments in seconds of game time")->required()->expected(1, -1);
     shotCmd->add_option("--out", shot.outDir, "output folder")->required();

@@ -7,7 +7,9 @@
 // trace (README, "Input traces") whose events are pushed as SDL mouse events
 // at the window's coordinates, so they take the same road as a real mouse;
 // TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
-// JSON line (state, screen, handScore, moneys, runner) and exits.
+// JSON line (state, screen, level, loads, handScore, moneys, runner) and
+// exits; "level" is the catalogue's currentLevelNumber (null while no game
+// scene runs) and "loads" the completed loads of the game scene, as in sim.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
 #include "core/game_state.hpp"
+#include "levels/ex_level_manager.hpp"
 #include "ui/front_screen.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
@@ -40,8 +43,9 @@ void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& eng
         return fmt::format("{:.1f} s, scale {:.2f}, target {} fps", engine.time().time, engine.time().timeScale,
                            engine.time().targetFrameRate);
     });
-    overlay.SetLine("game", [] {
-        EX_GameManager* gm = EX_GameManager::Instance();
+    overlay.SetLine("game", [&engine] {
+        // Found, never created: between loads there is none, and a stand-in would outlive the level.
+        EX_GameManager* gm = engine.FindObjectOfType<EX_GameManager>();
         if (!gm) return std::string("no game manager");
         size_t stack = 0;
         for (const auto& m : gm->moneys) stack += m ? 1 : 0;
@@ -68,17 +72,39 @@ void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& eng
 
 // Pushes the trace's events of `frame` as SDL mouse events: the trace's
 // screen is the game's view, events are in window points from the top left.
-void PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platform::render::GameWindow& w) {
+// A press clicks the centre of its button, found in the engine as the frame
+// comes; false with `error` set when the button is not on the screen.
+bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platform::render::GameWindow& w,
+                      platform::Engine& engine, std::string& error) {
     const glm::ivec2 ws = w.windowSize(), ds = w.drawableSize();
     const glm::ivec4 v = w.view();
     const glm::vec2 points(ds.x > 0 ? static_cast<float>(ws.x) / ds.x : 1.f, ds.y > 0 ? static_cast<float>(ws.y) / ds.y : 1.f);
     for (; next < t.events.size() && t.events[next].frame == frame; ++next) {
         const TraceEvent& e = t.events[next];
+        using K = platform::Input::EventKind;
+        if (!e.button.empty()) {
+            glm::vec2 centre;  // the engine's pixels are the view's
+            std::string known;
+            if (!FindButtonCentre(engine, e.button, centre, known)) {
+                error = NoButtonError(t, e, known);
+                return false;
+            }
+            const int x = static_cast<int>((v.x + centre.x) * points.x);
+            const int y = static_cast<int>((ds.y - (v.y + centre.y)) * points.y);
+            for (const bool down : {true, false}) {
+                SDL_Event ev{};
+                ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                ev.button.button = SDL_BUTTON_LEFT;
+                ev.button.x = x;
+                ev.button.y = y;
+                SDL_PushEvent(&ev);
+            }
+            continue;
+        }
         const float px = v.x + e.position.x * v.z / t.width, py = v.y + e.position.y * v.w / t.height;  // drawable, y up
         const int x = static_cast<int>(px * points.x);
         const int y = static_cast<int>((ds.y - py) * points.y);
         SDL_Event ev{};
-        using K = platform::Input::EventKind;
         ev.type = e.kind == K::Down ? SDL_MOUSEBUTTONDOWN : e.kind == K::Up ? SDL_MOUSEBUTTONUP : SDL_MOUSEMOTION;
         if (e.kind == K::Move) {
             ev.motion.x = x;
@@ -90,18 +116,23 @@ void PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platf
         }
         SDL_PushEvent(&ev);
     }
+    return true;
 }
 
-std::string ScriptSummary(long frames) {
-    EX_GameManager* gm = EX_GameManager::Instance();
+std::string ScriptSummary(long frames, int loads) {
+    platform::Engine* engine = platform::Engine::Current();
+    EX_GameManager* gm = engine ? engine->FindObjectOfType<EX_GameManager>() : nullptr;
+    const EX_LevelManager* catalogue = engine ? engine->FindObjectOfType<EX_LevelManager>() : nullptr;
+    const std::string level = catalogue ? std::to_string(catalogue->currentLevelNumber) : "null";
     auto* runner = platform::Engine::Current() ? platform::Engine::Current()->FindObjectOfType<PlayerRunnerController>() : nullptr;
     size_t stack = 0;
     if (gm)
         for (const auto& m : gm->moneys) stack += m ? 1 : 0;
     const glm::vec3 p = runner ? runner->transform().position() : glm::vec3(0.f);
     const std::string_view screen = platform::Engine::Current() ? FrontScreenName(*platform::Engine::Current()) : "none";
-    return fmt::format(R"({{"frames": {}, "state": "{}", "screen": "{}", "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
-                       frames, gm ? StateName(gm->state) : "none", screen, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
+    return fmt::format(
+        R"({{"frames": {}, "state": "{}", "screen": "{}", "level": {}, "loads": {}, "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
+        frames, gm ? StateName(gm->state) : "none", screen, level, loads, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
 }
 
 }  // namespace
@@ -142,7 +173,10 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
-    front.SetStep([&run](platform::Engine&, float dt) { run.Step(dt); });
+    // A load that fails keeps the scene that runs; the player's terminal hears why.
+    front.SetStep([&run](platform::Engine&, float dt) {
+        if (!run.Step(dt)) std::fprintf(stderr, "tillrider play: %s\n", run.error().c_str());
+    });
 
     const char* script = std::getenv("TILLRIDER_PLAY_SCRIPT");
     const char* frames = std::getenv("TILLRIDER_PLAY_FRAMES");
@@ -156,10 +190,16 @@ int RunPlay(const PlayOptions& o) {
         size_t next = 0;
         long done = 0;
         for (; done < n; ++done) {
-            PushScriptEvents(trace, next, done, front.window());
+            // Trace frames count from the game scene's first frame, as in sim.
+            const long gameFrame = run.gameFrame();
+            if (gameFrame >= 0 && !PushScriptEvents(trace, next, gameFrame, front.window(), engine, error)) {
+                std::fprintf(stderr, "tillrider play: %s\n", error.c_str());
+                engine.Quit();
+                return 1;
+            }
             if (!front.Frame(engine, 1.f / 60.f)) break;
         }
-        std::printf("%s\n", ScriptSummary(done).c_str());
+        std::printf("%s\n", ScriptSummary(done, run.gameSceneLoads()).c_str());
         engine.Quit();
         return 0;
     }

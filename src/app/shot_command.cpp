@@ -42,6 +42,10 @@ int RunShot(const ShotOptions& o) {
         std::fprintf(stderr, "tillrider %s\n", error.c_str());
         return 1;
     }
+    if (!run.error().empty()) {
+        std::fprintf(stderr, "tillrider shot: %s\n", run.error().c_str());
+        return 1;
+    }
     for (const std::string& p : written) std::printf("%s\n", p.c_str());
     return 0;
 }

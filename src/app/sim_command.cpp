@@ -1,11 +1,16 @@
-// tillrider sim: runs a scene headless at 1/60 s per frame, fed by an input
-// trace (or, without one, the first tap and a straight ride), and prints one
-// JSON object at the end:
+// tillrider sim: runs the game from its start scene (or the one scene of
+// --scene) headless at 1/60 s per frame, through every scene load, fed by an
+// input trace (or, without one, the first tap once the game scene is up and a
+// straight ride), and prints one JSON object at the end; "level" is the
+// catalogue's currentLevelNumber (null while no game scene runs), "settings"
+// the stored values after the run, "loads" the completed loads of the game
+// scene:
 //
 //   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play", "screen": "play",
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0,
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
+//    "level": 0, "settings": {"level": 1}, "loads": 1,
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
@@ -26,6 +31,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/haptics.hpp"
+#include "core/dp_manager.hpp"
+#include "levels/ex_level_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/player_runner_controller.hpp"
 #include "ui/front_screen.hpp"
@@ -36,11 +43,13 @@ namespace {
 
 nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     nlohmann::json j;
-    j["scene"] = o.scene;
+    platform::Engine& engine = session.engine();
+    j["scene"] = session.startScene();
     j["seed"] = o.seed;
     j["frames"] = session.frames();
     j["seconds"] = static_cast<double>(session.frames()) / 60.0;
-    EX_GameManager* gm = EX_GameManager::Instance();
+    // Found, never created: while a load runs there is none.
+    EX_GameManager* gm = engine.FindObjectOfType<EX_GameManager>();
     if (gm) {
         j["state"] = StateName(gm->state);
         j["handScore"] = gm->handScore;
@@ -70,6 +79,10 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     j["ads"] = AdsSummary();
     j["analytics"] = AnalyticsEventsJson();
     j["screen"] = std::string(FrontScreenName(session.engine()));
+    const EX_LevelManager* catalogue = engine.FindObjectOfType<EX_LevelManager>();
+    j["level"] = catalogue ? nlohmann::json(catalogue->currentLevelNumber) : nlohmann::json(nullptr);
+    j["settings"] = {{"level", engine.settings().GetInt(settings_keys::level, 0)}};
+    j["loads"] = session.gameSceneLoads();
     return j;
 }
 
@@ -96,7 +109,11 @@ int RunSim(const SimOptions& o) {
     }
     session.SetTrace(std::move(trace));
     const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
-    for (long i = 0; i < frames; ++i) session.Step();
+    for (long i = 0; i < frames; ++i)
+        if (!session.Step()) {
+            std::fprintf(stderr, "tillrider sim: %s\n", session.error().c_str());
+            return 1;
+        }
     std::printf("%s\n", Summary(session, o).dump().c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "core/dp_manager.hpp"
 #include "core/game_state.hpp"
+#include "levels/ex_level_manager.hpp"
 #include "levels/level_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -28,14 +29,19 @@ void UndoWinAdvance() {
     s.SetInt(settings_keys::level, s.GetInt(settings_keys::level, 0) - 1);
 }
 
-// Until the level catalogue is part of the game, the stored "level" is the
-// level being played and the list holds the one level of the game scene.
+// The catalogue in use, found and never created: a stand-in catalogue made
+// by a screens call would have no levels (none: 0 and 0).
 int CurrentLevelNumber() {
     platform::Engine* engine = platform::Engine::Current();
-    return engine ? engine->settings().GetInt(settings_keys::level, 0) : 0;
+    const EX_LevelManager* catalogue = engine ? engine->FindObjectOfType<EX_LevelManager>() : nullptr;
+    return catalogue ? catalogue->currentLevelNumber : 0;
 }
 
-int LevelCount() { return 1; }
+int LevelCount() {
+    platform::Engine* engine = platform::Engine::Current();
+    const EX_LevelManager* catalogue = engine ? engine->FindObjectOfType<EX_LevelManager>() : nullptr;
+    return catalogue ? catalogue->LevelCount() : 0;
+}
 
 void StoreLevel(int n) {
     if (platform::Engine* engine = platform::Engine::Current()) engine->settings().SetInt(settings_keys::level, n);

@@ -115,7 +115,7 @@ TEST(SimAdsSummary, CountsEachFormatOfTheRun) {
     const json full = SimAds("fill=1,latency=0.5");
     EXPECT_EQ(full["interstitial"], (json{{"requested", 1}, {"loaded", 1}, {"failed", 0}, {"shown", 0}, {"closed", 0}, {"rewards", 0}}));
     EXPECT_EQ(full["rewarded"]["loaded"], 1);
-    EXPECT_EQ(full["banner"]["requested"], 0);
+    EXPECT_EQ(full["banner"]["requested"], 1);  // the level's banner, asked for at its start
     const json none = SimAds("fill=0");
     EXPECT_EQ(none["interstitial"]["failed"], 1);
     EXPECT_EQ(none["rewarded"]["failed"], 1);

@@ -59,15 +59,32 @@ ToolRun Tool(const std::string& args, const std::string& env = "") {
     return r;
 }
 
-const json kStartUp = json::parse(R"([{"name": "app_open", "param": null, "value": null},
-                                      {"name": "screen_view", "param": null, "value": null}])");
+// The events of a game scene's first moments: the reporter's start-up pair,
+// then the level start of the catalogue (the level's banner request, whose
+// impression comes first, then the level number and the level start, level 0
+// on a fresh settings store).
+const json kRunStart = json::parse(R"([{"name": "app_open", "param": null, "value": null},
+                                       {"name": "screen_view", "param": null, "value": null},
+                                       {"name": "ad_impression", "param": "orbitAds", "value": "banner Ads"},
+                                       {"name": "level number", "param": "level_number", "value": 0},
+                                       {"name": "level_start", "param": "level_num", "value": 0}])");
+
+std::vector<std::string> Names(const json& events) {
+    std::vector<std::string> out;
+    for (const json& e : events) out.push_back(e["name"]);
+    return out;
+}
 
 TEST(AnalyticsApp, TheSimSummaryListsTheRunsEventsInOrder) {
-    const ToolRun r = Tool("sim --scene scenes/game.json --seconds 1");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const json s = json::parse(r.out, nullptr, false);
-    ASSERT_TRUE(s.is_object()) << r.out;
-    EXPECT_EQ(s["analytics"], kStartUp);
+    // The game scene alone, and from the start scene through its loader: the
+    // start scene holds no reporter, so both runs report the same.
+    for (const char* args : {"sim --scene scenes/game.json --seconds 1", "sim --seconds 1"}) {
+        const ToolRun r = Tool(args);
+        ASSERT_EQ(r.status, 0) << args << "\n" << r.err;
+        const json s = json::parse(r.out, nullptr, false);
+        ASSERT_TRUE(s.is_object()) << args << "\n" << r.out;
+        EXPECT_EQ(s["analytics"], kRunStart) << args;
+    }
 }
 
 TEST(AnalyticsApp, ADataFolderKeepsTheQueueFileAcrossRuns) {
@@ -79,14 +96,16 @@ TEST(AnalyticsApp, ADataFolderKeepsTheQueueFileAcrossRuns) {
     std::istringstream in(Slurp(data / "analytics.jsonl"));
     std::vector<json> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
-    ASSERT_EQ(lines.size(), 4u);
-    const char* names[] = {"app_open", "screen_view", "app_open", "screen_view"};
+    const size_t perRun = kRunStart.size();
+    ASSERT_EQ(lines.size(), 2 * perRun);
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i]["seq"], i + 1);
-        EXPECT_EQ(lines[i]["name"], names[i]);
+        EXPECT_EQ(lines[i]["name"], kRunStart[i % perRun]["name"]) << i;
+        // One session per run.
+        if (i > 0) {
+            EXPECT_EQ(lines[i]["session"] == lines[i - 1]["session"], i != perRun) << i;
+        }
     }
-    EXPECT_EQ(lines[0]["session"], lines[1]["session"]);
-    EXPECT_NE(lines[1]["session"], lines[2]["session"]);
     fs::remove_all(data);
 }
 
@@ -98,7 +117,7 @@ TEST(AnalyticsApp, PlayKeepsTheQueueFileInTheUsersDataFolder) {
     std::istringstream in(Slurp(data / "analytics.jsonl"));
     std::vector<std::string> names;
     for (std::string l; std::getline(in, l);) names.push_back(json::parse(l)["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"app_open", "screen_view"}));
+    EXPECT_EQ(names, Names(kRunStart));
     fs::remove_all(data);
 }
 
@@ -121,7 +140,7 @@ TEST(AnalyticsApp, AnAnalyticsUrlUploadsTheRunsEvents) {
     std::vector<std::string> names;
     for (const json& b : bodies)
         for (const json& e : b["events"]) names.push_back(e["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"app_open", "screen_view"}));
+    EXPECT_EQ(names, Names(kRunStart));
 }
 
 struct BadUrlRow {

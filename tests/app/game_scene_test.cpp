@@ -1,5 +1,6 @@
 // The game scene and the first level, loaded in-process: what the scene wires
-// together before and after the first tap.
+// together before and after the first tap. The level comes with the first
+// frame: the catalogue copies it into the scene before anything starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +36,8 @@ protected:
         const int index = platform::assets::AddSceneFile(engine, "scenes/game.json");
         ASSERT_TRUE(engine.scenes().LoadScene(index))
             << platform::assets::JoinErrors(engine.GetModule<platform::assets::AssetLibrary>().lastSceneErrors());
-        gm = EX_GameManager::Instance();
+        engine.StepFrames(1);
+        gm = engine.FindObjectOfType<EX_GameManager>();
         ASSERT_NE(gm, nullptr);
     }
     void TearDown() override {
@@ -71,7 +73,11 @@ TEST_F(GameSceneTest, EverythingIsWiredForTheRun) {
     EXPECT_EQ(rig->target.Get(), &gm->playerRunnerController->transform());
     EXPECT_FALSE(rig->follow);
     EXPECT_EQ(gm->cashBase->transform().parent(), &gm->playerRunnerController->transform());
-    EXPECT_EQ(gm->cashParent->transform().parent(), nullptr);  // never moves sideways
+    // Never moves sideways: it hangs off the level's root, which stays at the origin.
+    const platform::Transform* levelRoot = gm->cashParent->transform().parent();
+    ASSERT_NE(levelRoot, nullptr);
+    EXPECT_EQ(levelRoot->parent(), nullptr);
+    EXPECT_EQ(levelRoot->position(), glm::vec3(0.f));
     EXPECT_EQ(gm->cashParent->transform().position().x, 0.f);
     ASSERT_TRUE(gm->finishAtm);
     EXPECT_GT(gm->finishAtm->childCount(), 0);  // the deposit point
@@ -130,15 +136,16 @@ TEST_F(GameSceneTest, TrapsMoveAndTheBeltRuns) {
     for (Traps* t : traps) before.push_back(t->transform().rotation());
     std::vector<glm::vec3> positions;
     for (Traps* t : traps) positions.push_back(t->transform().position());
+    auto belts = engine.FindObjectsOfType<ConveyerBelt>();
+    ASSERT_EQ(belts.size(), 1u);
+    const float beltBefore = belts[0]->offset.x;  // the level's first frame has run
     engine.StepFrames(90);
     for (size_t i = 0; i < traps.size(); ++i) {
         const bool turned = std::abs(glm::dot(before[i], traps[i]->transform().rotation())) < 0.999f;
         const bool moved = glm::distance(positions[i], traps[i]->transform().position()) > 0.1f;
         EXPECT_TRUE(turned || moved) << traps[i]->name();
     }
-    auto belts = engine.FindObjectsOfType<ConveyerBelt>();
-    ASSERT_EQ(belts.size(), 1u);
-    EXPECT_NEAR(belts[0]->offset.x, -1.5f, 1e-3f);
+    EXPECT_NEAR(belts[0]->offset.x - beltBefore, -1.5f, 1e-3f);
 }
 
 TEST_F(GameSceneTest, TheBeltIsSeenToRunTheWayTheNotesGo) {

@@ -68,7 +68,7 @@ std::string WriteTrace(const std::string& text) {
 }
 
 TEST(Sim, TheFirstLevelsAssetsPassTheCheck) {
-    const SimRun r = Tool("check", "scenes/game.json levels templates materials");
+    const SimRun r = Tool("check", "scenes/game.json levels templates materials data");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
 }
@@ -208,7 +208,7 @@ TEST_P(SimBadTrace, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadTrace,
     ::testing::Values(
-        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move' or 'up')"},
+        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move', 'up' or 'press')"},
         BadTraceCase{"# fine\nhello 1 2\n", "2: unknown word 'hello'"},
         BadTraceCase{"5 down 10 10\n3 up 10 10\n", "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"},
         BadTraceCase{"0 down 2000 10\n", "1: position (2000, 10) is off the 1080 x 1920 screen"},
@@ -231,54 +231,63 @@ TEST(Sim, BadSetValueIsNamed) {
     EXPECT_NE(r.err.find("--set PlayerSpeed=fast: 'fast' is not a number"), std::string::npos) << r.err;
 }
 
-// A copy of the assets folder with one changed scene file.
+// A copy of the assets folder with a changed first level: the level brings
+// the game manager, the rider and the camera rig, so their mistakes are the
+// level file's, found when the game scene that lists it loads.
 class SimBrokenScene : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::path(::testing::TempDir()) / ("assets_" + std::to_string(::getpid()));
         fs::remove_all(root);
-        fs::create_directories(root / "scenes");
+        fs::create_directories(root);
         // Copied, not linked: the loader refuses files that resolve outside its folder.
         for (const auto& e : fs::directory_iterator(TILLRIDER_ASSETS_DIR))
-            if (e.path().filename() != "scenes" && e.path().filename() != "fonts")
-                fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
-        scene = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "scenes/game.json"));
+            if (e.path().filename() != "fonts") fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+        level = json::parse(Slurp(fs::path(TILLRIDER_ASSETS_DIR) / "levels/level_01.json"));
     }
     void TearDown() override { fs::remove_all(root); }
     json& Object(const std::string& name) {
-        for (auto& o : scene["objects"])
-            if (o["name"] == name) return o;
-        throw std::runtime_error("no object " + name);
+        for (auto& o : level["children"])
+            if (o.value("name", "") == name) return o;
+        throw std::runtime_error("no level object " + name);
     }
+    std::string Env() const { return "TILLRIDER_ASSETS=" + Quoted(root.string()); }
     SimRun RunBroken() {
-        std::ofstream(root / "scenes/broken.json") << scene.dump(1);
-        return Sim("--scene scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+        std::ofstream(root / "levels/level_01.json") << level.dump(1);
+        return Sim("--scene scenes/game.json", Env());
     }
     fs::path root;
-    json scene;
+    json level;
 };
 
 TEST_F(SimBrokenScene, AMissingRequiredReferenceIsReportedBeforeTheRun) {
-    Object("CameraRig")["components"]["CameraFollow"].erase("cam");
+    Object("CameraRig")["components"]["CameraFollow"]["cam"] = nullptr;
     Object("GameManager")["components"]["EX_GameManager"].erase("cashParent");
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.empty());
-    EXPECT_NE(r.err.find("scenes/broken.json"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
+    EXPECT_NE(r.err.find("levels/level_01.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("object 'Level01/CameraRig', field CameraFollow.cam: required reference is missing"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << r.err;
 
-    // The level designer learns it offline too: the asset check reports the same errors.
-    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
-    EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_NE(c.err.find("object 'CameraRig', field CameraFollow.cam: required reference is missing"), std::string::npos)
-        << c.err;
-    EXPECT_NE(c.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos) << c.err;
+    // The level designer learns it offline too: the asset check reports the same
+    // errors, through the scene that lists the level and for the level alone.
+    for (const char* what : {"scenes/game.json", "levels/level_01.json"}) {
+        const SimRun c = Tool("check", what, Env());
+        EXPECT_EQ(c.status, 1) << what << c.out;
+        EXPECT_NE(c.err.find("assets: levels/level_01.json"), std::string::npos) << what << c.err;
+        EXPECT_NE(c.err.find("object 'Level01/CameraRig', field CameraFollow.cam: required reference is missing"),
+                  std::string::npos)
+            << what << c.err;
+        EXPECT_NE(c.err.find("field EX_GameManager.cashParent: required reference is missing"), std::string::npos)
+            << what << c.err;
+    }
 }
 
 TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {
-    Object("CameraRig")["components"]["CameraFollow"]["cam"] = "#rig/Main Camra";
+    Object("CameraRig")["components"]["CameraFollow"]["cam"] = "#CameraRig/Main Camra";
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("CameraFollow.cam"), std::string::npos) << r.err;
@@ -299,12 +308,11 @@ TEST_P(SimBrokenModel, StopsTheRunWithTheAssetError) {
     const BrokenModelCase& c = GetParam();
     std::ofstream(root / "models/rider.glb", std::ios::binary) << c.bytes;
     fs::copy(fs::path(TILLRIDER_ASSETS_DIR) / "fonts", root / "fonts", fs::copy_options::recursive);  // shot draws text
-    std::ofstream(root / "scenes/broken.json") << scene.dump(1);
     const std::string cmd = c.command;
-    const std::string args = cmd == "check" ? "scenes/broken.json"
-                             : cmd == "shot" ? "--scene scenes/broken.json --at 1 --out " + Quoted(::testing::TempDir() + "shots_" + std::to_string(::getpid()))
-                                             : "--scene scenes/broken.json";
-    const SimRun r = Tool(c.command, args, "TILLRIDER_ASSETS=" + Quoted(root.string()) + " SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1");
+    const std::string args = cmd == "check" ? "scenes/game.json"
+                             : cmd == "shot" ? "--scene scenes/game.json --at 1 --out " + Quoted(::testing::TempDir() + "shots_" + std::to_string(::getpid()))
+                                             : "--scene scenes/game.json";
+    const SimRun r = Tool(c.command, args, Env() + " SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("field MeshRenderer.model"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -318,7 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
-    Object("Rider")["components"].erase("Rigidbody");
+    // The rider's body comes from its template: break the template.
+    json rider = json::parse(Slurp(root / "templates/rider.json"));
+    rider["components"].erase("Rigidbody");
+    std::ofstream(root / "templates/rider.json") << rider.dump(1);
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the rider needs a Rigidbody on its own object"), std::string::npos) << r.err;
@@ -328,21 +339,19 @@ TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
 // the run and reported by the asset check, naming file, object and field.
 struct FinishBreakCase {
     const char* name;
-    std::function<void(json& scene, json& level)> breakIt;
+    std::function<void(json& level)> breakIt;
     const char* message;
 };
 class SimBrokenFinish : public SimBrokenScene, public ::testing::WithParamInterface<FinishBreakCase> {};
 
 TEST_P(SimBrokenFinish, IsAnAssetError) {
-    json level = json::parse(Slurp(root / "levels/level_01.json"));
-    GetParam().breakIt(scene, level);
-    std::ofstream(root / "levels/level_01.json") << level.dump(1);
+    GetParam().breakIt(level);
     const SimRun r = RunBroken();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-    const SimRun c = Tool("check", "scenes/broken.json", "TILLRIDER_ASSETS=" + Quoted(root.string()));
+    const SimRun c = Tool("check", "scenes/game.json", Env());
     EXPECT_EQ(c.status, 1) << c.out;
-    EXPECT_NE(c.err.find("assets: scenes/broken.json"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("assets: levels/level_01.json"), std::string::npos) << c.err;
     EXPECT_NE(c.err.find(GetParam().message), std::string::npos) << c.err;
 }
 
@@ -351,38 +360,209 @@ json& LevelChild(json& level, const std::string& name) {
         if (o.value("name", "") == name) return o;
     throw std::runtime_error("no level object " + name);
 }
-json& Manager(json& scene) {
-    for (auto& o : scene["objects"])
-        if (o["name"] == "GameManager") return o["components"]["EX_GameManager"];
-    throw std::runtime_error("no game manager");
-}
+json& Manager(json& level) { return LevelChild(level, "GameManager")["components"]["EX_GameManager"]; }
 
 INSTANTIATE_TEST_SUITE_P(
     FirstLevel, SimBrokenFinish,
     ::testing::Values(
-        FinishBreakCase{"NoFinishMachine", [](json& s, json&) { Manager(s)["finishAtm"] = nullptr; },
-                        "object 'GameManager', field EX_GameManager.finishAtm: required reference is missing"},
+        FinishBreakCase{"NoFinishMachine", [](json& l) { Manager(l)["finishAtm"] = nullptr; },
+                        "object 'Level01/GameManager', field EX_GameManager.finishAtm: required reference is missing"},
         FinishBreakCase{"FinishMachineWithoutSlot",
-                        [](json&, json& l) { LevelChild(l, "FinishAtm") = {{"name", "FinishAtm"}, {"tag", "FinishAtm"}}; },
-                        "object 'GameManager', field EX_GameManager.finishAtm: the finish machine 'Level/FinishAtm' has "
-                        "no child"},
-        FinishBreakCase{"NoFinishPlace", [](json& s, json&) { Manager(s)["playerFinishPlace"] = nullptr; },
+                        [](json& l) {
+                            LevelChild(l, "FinishAtm") = {{"name", "FinishAtm"}, {"id", "finishAtm"}, {"tag", "FinishAtm"}};
+                        },
+                        "object 'Level01/GameManager', field EX_GameManager.finishAtm: the finish machine "
+                        "'Level01/FinishAtm' has no child"},
+        FinishBreakCase{"NoFinishPlace", [](json& l) { Manager(l)["playerFinishPlace"] = nullptr; },
                         "field EX_GameManager.playerFinishPlace: required reference is missing"},
-        FinishBreakCase{"NoPileNoteTemplate", [](json& s, json&) { Manager(s)["cashGO"] = nullptr; },
+        FinishBreakCase{"NoPileNoteTemplate", [](json& l) { Manager(l)["cashGO"] = nullptr; },
                         "field EX_GameManager.cashGO: required reference is missing"},
         FinishBreakCase{"StepWithoutMultiplier",
-                        [](json&, json& l) {
-                            l["children"].push_back({{"name", "LooseStep"}, {"tag", "Multiplier"}});
-                        },
-                        "object 'Level/LooseStep', field Multiplier: a multiplier step (tag \"Multiplier\") needs a "
+                        [](json& l) { l["children"].push_back({{"name", "LooseStep"}, {"tag", "Multiplier"}}); },
+                        "object 'Level01/LooseStep', field Multiplier: a multiplier step (tag \"Multiplier\") needs a "
                         "Multiplier component"},
         FinishBreakCase{"MultiplierWithoutRenderer",
-                        [](json&, json& l) {
+                        [](json& l) {
                             l["children"].push_back(
                                 {{"name", "BareStep"}, {"tag", "Multiplier"}, {"components", {{"Multiplier", json::object()}}}});
                         },
-                        "object 'Level/BareStep', field Multiplier.mat: a multiplier step switches its own "
+                        "object 'Level01/BareStep', field Multiplier.mat: a multiplier step switches its own "
                         "MeshRenderer's colour"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the start scene
+
+struct StartRunCase {
+    const char* name;
+    const char* args;
+    int level;  // currentLevelNumber
+    const char* state;
+    float handScore;
+};
+class SimFromTheStart : public ::testing::TestWithParam<StartRunCase> {};
+
+TEST_P(SimFromTheStart, TheStartSceneLoadsTheGameWithoutInput) {
+    const StartRunCase c = GetParam();
+    const SimRun r = Sim(c.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["scene"], "scenes/start.json");
+    EXPECT_EQ(s["loads"], 1);
+    EXPECT_EQ(s["level"], c.level);
+    EXPECT_EQ(s["state"], c.state);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_EQ(s["ads"]["banner"]["requested"], 1);  // the level's banner
+}
+
+// The default ride taps once the game scene is up: the first level is won as
+// with --scene; the second (stored level 1) is shorter, 4 notes made gems by
+// two gates and 3 more: 19. Past the end of the two levels the number counts on.
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SimFromTheStart,
+    ::testing::Values(StartRunCase{"FirstLevel", "", 0, "Win", 24.f},
+                      StartRunCase{"SecondLevel", "--set level=1 --seconds 20", 1, "Win", 19.f},
+                      StartRunCase{"PastTheEnd", "--set level=5 --seconds 1", 5, "Play", 0.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Sim, WhileTheLoadingScreenIsUpThereIsNoGameYet) {
+    const SimRun r = Sim("--seconds 0.02 --input " + Quoted(WriteTrace("# nothing\n")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.summary["loads"], 0);
+    EXPECT_TRUE(r.summary["level"].is_null());
+    EXPECT_TRUE(r.summary["state"].is_null());
+    EXPECT_EQ(r.summary["settings"], json({{"level", 0}}));
+}
+
+TEST(Sim, ThePressOfAButtonClicksItByName) {
+    // The start screen's play button (or its pill) starts the run, then a
+    // held press rides.
+    for (const char* button : {"PlayButton", "PlayPill"}) {
+        const SimRun r = Sim("--seconds 4 --input " +
+                             Quoted(WriteTrace(std::string("10 press ") + button + "\n12 down 540 960\n")));
+        ASSERT_EQ(r.status, 0) << button << "\n" << r.err;
+        EXPECT_EQ(r.summary["state"], "Play") << button;
+        EXPECT_EQ(r.summary["screen"], "play") << button;
+        EXPECT_GT(r.summary["runner"][2].get<float>(), 10.f) << button;
+    }
+}
+
+// The first level won by the straight ride, then its next-level button by
+// name: the game scene loads again on the stored level 1, the second level
+// (the catalogue's number 1, LEVEL 2), in front of the start screen; played,
+// its straight ride wins it with 19 (as SecondLevel above) and stores 2.
+struct NextLevelCase {
+    const char* name;
+    const char* seconds;
+    const char* state;
+    const char* screen;
+    float handScore;
+    int storedAfter;  // settings "level" at the end
+};
+class SimNextLevel : public ::testing::TestWithParam<NextLevelCase> {};
+
+TEST_P(SimNextLevel, TheNextLevelButtonLoadsTheSecondLevel) {
+    const NextLevelCase c = GetParam();
+    const SimRun r = Sim(std::string("--seconds ") + c.seconds + " --input " + Quoted(Trace("win_then_next_level.txt")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& s = r.summary;
+    EXPECT_EQ(s["scene"], "scenes/start.json");
+    EXPECT_EQ(s["loads"], 2);
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["settings"]["level"], c.storedAfter);
+    EXPECT_EQ(s["state"], c.state);
+    EXPECT_EQ(s["screen"], c.screen);
+    EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
+    EXPECT_EQ(s["ads"]["interstitial"]["shown"], 1) << "the next-level button shows an interstitial first";
+    EXPECT_EQ(s["ads"]["banner"]["requested"], 2) << "one banner per level start";
+    // Each load of the game scene starts its level: 0, then 1.
+    std::vector<int> starts;
+    for (const json& e : s["analytics"])
+        if (e["name"] == "level_start") starts.push_back(e["value"]);
+    EXPECT_EQ(starts, (std::vector<int>{0, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, SimNextLevel,
+    ::testing::Values(NextLevelCase{"BeforeThePlayButton", "40", "Pause", "start", 0.f, 1},
+                      NextLevelCase{"PlayedToItsWin", "75", "Win", "levelComplete", 19.f, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadPressCase {
+    const char* name;
+    const char* trace;
+    const char* message;  // after "<file>:"
+};
+class SimBadPress : public ::testing::TestWithParam<BadPressCase> {};
+
+TEST_P(SimBadPress, NamesTheLineWhenItsFrameComes) {
+    const std::string path = WriteTrace(GetParam().trace);
+    const SimRun r = Sim("--seconds 2 --input " + Quoted(path));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(path + ":" + GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, SimBadPress,
+    ::testing::Values(BadPressCase{"UnknownButton", "# the start screen is up\n30 press PlayButon\n",
+                                   "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
+                                   "'PlayButton', 'PlayPill')"},
+                      // The play button (its pill with it) hides itself once pressed.
+                      BadPressCase{"HiddenButton", "10 press PlayButton\n20 press PlayPill\n",
+                                   "2: no active button named 'PlayPill' on the screen at frame 20 (no button is active)"},
+                      BadPressCase{"NoName", "5 press\n", "1: expected 'FRAME press NAME' with the name of a button's object"},
+                      BadPressCase{"Backwards", "5 press A\n3 press B\n",
+                                   "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Broken scene lists and level lists: the run from the start scene is refused
+// and the asset check reports the same, naming file and entry.
+struct BrokenListCase {
+    const char* name;
+    std::function<void(const fs::path& root)> breakIt;
+    const char* message;
+};
+class SimBrokenList : public SimBrokenScene, public ::testing::WithParamInterface<BrokenListCase> {};
+
+TEST_P(SimBrokenList, IsReportedByTheRunAndTheCheck) {
+    GetParam().breakIt(root);
+    const SimRun r = Sim("--seconds 1", Env());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    const SimRun c = Tool("check", "", Env());
+    EXPECT_EQ(c.status, 1) << c.out;
+    EXPECT_NE(c.err.find(GetParam().message), std::string::npos) << c.err;
+}
+
+void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, SimBrokenList,
+    ::testing::Values(
+        BrokenListCase{"MissingScene",
+                       [](const fs::path& root) {
+                           WriteJson(root / "scenes.json",
+                                     {{"scenes", {"scenes/start.json", "scenes/game.json", "scenes/menu_v2.json"}}});
+                       },
+                       "assets: scenes.json: scenes[2]: missing scene \"scenes/menu_v2.json\": no such file under assets/"},
+        BrokenListCase{"EmptyLevelList",
+                       [](const fs::path& root) {
+                           WriteJson(root / "data/levels.json", {{"listOf", "EX_Level"}, {"items", json::array()}});
+                       },
+                       "assets: scenes/game.json: object 'LevelManager', field EX_LevelManager.levels: the level list is "
+                       "empty"},
+        BrokenListCase{"MissingLevelTemplate",
+                       [](const fs::path& root) {
+                           WriteJson(root / "data/levels.json",
+                                     {{"listOf", "EX_Level"},
+                                      {"items", {{{"level", "levels/level_01.json"}}, {{"level", "levels/level_03.json"}}}}});
+                       },
+                       "assets: data/levels.json: items[1].level: missing template \"levels/level_03.json\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,10 @@
 // look-at, the factory view, the instant views and the kill-before-start rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
+
+#include <glm/gtc/constants.hpp>
 
 #include "camera/camera_follow.hpp"
 #include "core/ex_time_manager.hpp"
@@ -145,35 +148,76 @@ TEST_F(CameraFollowTest, RigidFollowNeedsFollow) {
     EXPECT_EQ(rig->transform().position(), glm::vec3(0.f));
 }
 
-TEST_F(CameraFollowTest, PlayCamRunsItsThreeLegs) {
-    rider->transform().SetPosition({0, 1, 3});
-    const glm::vec3 start = cam().localPosition();
+// The play view's timeline at 1/60 s frames: leg 1 runs frames 1-24, leg 2
+// (started from leg 1's completion) 25-48, leg 3 49-72; the look-at timer
+// frames 1-48. Each leg is sampled a quarter of the way in, where a linear
+// leg is at 0.25 and any other ease or length is visibly elsewhere.
+TEST_F(CameraFollowTest, PlayCamRunsItsThreeLinearLegsWithTheLookAtOverTheFirstTwo) {
+    rider->transform().SetPosition({3, 1, 3});  // off the view's axis, so the look-at has a yaw
+    // Read back as (35, 340, 0): the turn from the look-at's yaw (about 15)
+    // is 35 degrees the short way and 325 the long way.
+    rig->playPos->SetLocalEulerAngles({35, -20, 0});
+    const glm::vec3 start = cam().localPosition();  // (6, 4, 8)
+    const glm::vec3 aside(-7.f, start.y, start.z);  // the play position's x minus 7
+    const glm::vec3 play(0, 9, -8);
+    const auto facesTheRider = [&](float minDot, int frame) {
+        const glm::vec3 toRider = glm::normalize(rider->transform().position() - cam().position());
+        EXPECT_GT(glm::dot(cam().forward(), toRider), minDot) << "frame " << frame;
+    };
     rig->PlayCam();
-    std::vector<glm::vec3> path;
-    float minX = 1e9f;
-    for (int i = 0; i < 90; ++i) {
-        engine.Frame(kFrame);
-        path.push_back(cam().localPosition());
-        minX = std::min(minX, cam().localPosition().x);
-        if (i < 20) {
-            // Leg 1: at the camera's own height and depth, the look-at on the rider.
-            EXPECT_FLOAT_EQ(path.back().y, start.y);
-            EXPECT_FLOAT_EQ(path.back().z, start.z);
-            const glm::vec3 toRider = glm::normalize(rider->transform().position() - cam().position());
-            EXPECT_GT(glm::dot(cam().forward(), toRider), 0.9999f) << "frame " << i;
+    int frame = 0;
+    const auto stepTo = [&](int f) {
+        for (; frame < f; ++frame) {
+            engine.Frame(kFrame);
+            // Leg 1 turns the camera after moving it; leg 2 starts later than
+            // the timer, so its look-at lags a frame behind the move.
+            if (frame + 1 <= 24) facesTheRider(0.99999f, frame + 1);
+            else if (frame + 1 <= 48) facesTheRider(0.99f, frame + 1);
         }
-    }
-    // Leg 1 ends 7 units aside of the play position's x; legs 2 and 3 end on the view.
-    EXPECT_NEAR(minX, -7.f, 1e-4f);
-    ExpectVecNear(cam().localPosition(), {0, 9, -8});
-    ExpectSameRotation(cam().localEulerAngles(), {35, 0, 0});
+    };
+
+    stepTo(6);
+    ExpectVecNear(cam().localPosition(), start + (aside - start) * 0.25f);
+    stepTo(24);
+    ExpectVecNear(cam().localPosition(), aside);
+    stepTo(30);
+    ExpectVecNear(cam().localPosition(), aside + (play - aside) * 0.25f);
+    stepTo(48);
+    ExpectVecNear(cam().localPosition(), play);
+    const glm::vec3 turnFrom = cam().localEulerAngles();
+    ASSERT_GT(turnFrom.y, 10.f);
+    ASSERT_LT(turnFrom.y, 20.f);
+    stepTo(54);
+    const glm::vec3 shortWay(35.f - turnFrom.x, -20.f - turnFrom.y, -turnFrom.z);
+    ExpectSameRotation(cam().localEulerAngles(), turnFrom + shortWay * 0.25f);
+    ExpectVecNear(cam().localPosition(), play);
+    stepTo(72);
+    ExpectSameRotation(cam().localEulerAngles(), {35, 340, 0});
+    // Nothing runs on: the look-at is over and no leg follows.
+    stepTo(120);
+    ExpectVecNear(cam().localPosition(), play);
+    ExpectSameRotation(cam().localEulerAngles(), {35, 340, 0});
 }
 
-TEST_F(CameraFollowTest, FactoryCamMovesAndTurnsInOneSecond) {
+// Position and angles together over 1 s with InOutSine (0.1464 at a
+// quarter), the angles the short way: yaw 216.87 (facing the origin from
+// (6, 4, 8)) to 10 is +153.13, not -206.87.
+TEST_F(CameraFollowTest, FactoryCamMovesAndTurnsTogetherInOneSecondWithSineInOut) {
+    rig->facPos->SetLocalEulerAngles({25, 10, 0});
+    const glm::vec3 start = cam().localPosition();
+    const glm::vec3 angles = cam().localEulerAngles();
+    ASSERT_NEAR(angles.x, glm::degrees(std::atan(4.f / 10.f)), 1e-3f);
+    ASSERT_NEAR(angles.y, 180.f + glm::degrees(std::atan(6.f / 8.f)), 1e-3f);
     rig->FactoryCam();
-    engine.StepFrames(62);
-    ExpectVecNear(cam().localPosition(), {-9, 6, 2});
-    ExpectSameRotation(cam().localEulerAngles(), {25, 80, 0});
+    engine.StepFrames(15);  // 0.25 s
+    const float e = 0.5f * (1.f - std::cos(glm::pi<float>() * 0.25f));
+    const glm::vec3 fac(-9, 6, 2);
+    ExpectVecNear(cam().localPosition(), start + (fac - start) * e);
+    const glm::vec3 shortWay(25.f - angles.x, 10.f + 360.f - angles.y, 0.f);
+    ExpectSameRotation(cam().localEulerAngles(), angles + shortWay * e);
+    engine.StepFrames(45);  // 1 s
+    ExpectVecNear(cam().localPosition(), fac);
+    ExpectSameRotation(cam().localEulerAngles(), {25, 10, 0});
 }
 
 TEST_F(CameraFollowTest, InstantViewsJumpAndStopARunningTransition) {

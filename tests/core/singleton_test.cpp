@@ -96,6 +96,26 @@ TEST_F(SingletonTest, DestroyedInstanceCountsAsAbsent) {
     EXPECT_EQ(again->gameObject().name, "DPManager (Singleton)");
 }
 
+// Tools and tests run engines one inside another; the instance an older
+// engine handed out (still alive under the newer one) is as absent as a
+// destroyed one.
+TEST_F(SingletonTest, AnInstanceOfAnotherEngineIsNeverHandedOut) {
+    engine.CreateGameObject("DP").AddComponent<DPManager>()->PlayerSpeed = 12;
+    DPManager* outer = DPManager::Instance();
+    ASSERT_NE(outer, nullptr);
+    {
+        platform::Engine inner;
+        DPManager* created = DPManager::Instance();
+        ASSERT_NE(created, nullptr);
+        EXPECT_NE(created, outer);
+        EXPECT_EQ(&created->gameObject().engine(), &inner);
+        EXPECT_EQ(created->PlayerSpeed, 8);
+        EXPECT_EQ(DPManager::Instance(), created);
+    }
+    // The inner engine's instance went with it; the outer scene's is found again.
+    EXPECT_EQ(DPManager::Instance(), outer);
+}
+
 TEST_F(SingletonTest, EachClassHasItsOwnInstance) {
     DPManager* dp = DPManager::Instance();
     EX_TimeManager* tm = EX_TimeManager::Instance();

@@ -71,7 +71,11 @@ TEST_F(TakeCashTest, SwellPeaksAtOnePointFiveAndSettlesAtOne) {
     // 0.02 s delay + 0.06 s up: the peak lands at 0.08 s.
     Frames(16, 0.005f);
     EXPECT_NEAR(notes[0]->transform().localScale().x, 1.5f, 0.01f);
-    Frames(20, 0.005f);  // the 0.06 s way down, with a frame to spare
+    // The way down starts with the next frame and eases in (InQuart): half
+    // way through its 0.06 s it has covered only 0.5^4 of the half unit.
+    Frames(6, 0.005f);
+    EXPECT_NEAR(notes[0]->transform().localScale().x, 1.5f - 0.5f * 0.0625f, 1e-3f);
+    Frames(14, 0.005f);  // the rest of the way down, with a frame to spare
     EXPECT_FLOAT_EQ(notes[0]->transform().localScale().x, 1.f);
 }
 

@@ -1,18 +1,29 @@
 #pragma once
 // The game in small around the screens: a start scene with the scene loader,
-// and a game scene (built from text on every load, counted) holding the time
-// manager, a bare game manager with `stageCount` stages, optionally the ads
-// manager on the simulated SDK, and the game's own screens template
-// (templates/ui/screens.json) with its stage row. Shared by the screens,
-// level outcome and run outcome tests.
+// and a game scene (built from text on every load, counted) holding the level
+// catalogue, the time manager, a bare game manager with `stageCount` stages,
+// optionally the ads manager on the simulated SDK, and the game's own screens
+// template (templates/ui/screens.json) with its stage row. Shared by the
+// screens, level outcome and run outcome tests.
+//
+// The catalogue plays the five small levels of tests/support/screens_assets
+// (data/screens_levels.json; level n holds one child at z n), so the labels,
+// the win's stored number and the level-design buttons read a real list. The
+// asset root is a folder of the test's own, made by StartGame: the game's
+// templates, textures and materials with those fixture files beside them
+// (copied: the loader refuses files that resolve outside its folder).
 //
 // Header only: tests/support/*.cpp also go into the benchmarks, which have
 // no GoogleTest.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
+#include "levels/ex_level_manager.hpp"
 #include "levels/level_loader.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/assets/asset_library.hpp"
@@ -25,6 +36,9 @@
 
 namespace support {
 
+// The number of levels in the fixture's level list (data/screens_levels.json).
+constexpr int kScreensLevelCount = 5;
+
 struct ScreensOptions {
     int stageCount = 1;
     bool ads = false;        // an AdsManager in the game scene
@@ -35,6 +49,12 @@ struct ScreensOptions {
 
 class ScreensTest : public GameTest {
 protected:
+    ScreensTest() = default;
+    ~ScreensTest() override {
+        std::error_code ec;
+        if (!assetRoot.empty()) std::filesystem::remove_all(assetRoot, ec);
+    }
+
     // Builds the scene list and runs until the first load of the game scene
     // is done (its managers have started).
     void StartGame(const ScreensOptions& o = {});
@@ -49,7 +69,26 @@ protected:
 
     platform::SimulatedAdsSdk* sdk = nullptr;  // set with ScreensOptions::ads
     int gameSceneBuilds = 0;
+
+private:
+    // Makes the test's asset folder and points the asset library at it.
+    void MakeAssetRoot();
+    std::filesystem::path assetRoot;
 };
+
+inline void ScreensTest::MakeAssetRoot() {
+    namespace fs = std::filesystem;
+    static int made = 0;
+    assetRoot = fs::path(::testing::TempDir()) /
+                ("screens_assets_" + std::to_string(::getpid()) + "_" + std::to_string(made++));
+    fs::remove_all(assetRoot);
+    fs::create_directories(assetRoot);
+    for (const char* dir : {"templates", "textures", "materials"})
+        fs::copy(fs::path(TILLRIDER_ASSETS_DIR) / dir, assetRoot / dir, fs::copy_options::recursive);
+    fs::copy(fs::path(TILLRIDER_TEST_DIR) / "support/screens_assets", assetRoot,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    engine.GetModule<platform::assets::AssetLibrary>().SetRoot(assetRoot);
+}
 
 
 
@@ -61,7 +100,9 @@ inline void ScreensTest::StartGame(const ScreensOptions& o) {
         ao.show = o.adsShow;
         sdk = &platform::Services::Install(std::make_unique<platform::SimulatedAdsSdk>(ao));
     }
+    MakeAssetRoot();
     std::string text = R"({"objects": [
+      {"name": "LevelManager", "components": {"EX_LevelManager": {"levels": "data/screens_levels.json"}}},
       {"name": "TimeManager", "components": {"EX_TimeManager": {}}},
       {"name": "GameManager", "components": {"EX_GameManager": {"stageCount": )" +
                        std::to_string(o.stageCount) + "}}},\n";

@@ -154,7 +154,11 @@ TEST_F(HitCheckTest, PulseOfTheNewModel) {
     note.Change();
     Frames(40, 0.005f);  // 0.2 s up
     EXPECT_NEAR(note.gold->transform().localScale().x, 15.f, 0.05f);
-    Frames(44, 0.005f);  // 0.2 s down (InQuart) and a frame to spare
+    // The way down starts with the next frame and eases in (InQuart): half
+    // way through it has covered 0.5^4 of the 5 units.
+    Frames(20, 0.005f);
+    EXPECT_NEAR(note.gold->transform().localScale().x, 15.f - 5.f * 0.0625f, 0.01f);
+    Frames(24, 0.005f);  // the rest of the 0.2 s down and a frame to spare
     EXPECT_FLOAT_EQ(note.gold->transform().localScale().x, 10.f);
     EXPECT_FALSE(note.change);
     EXPECT_FLOAT_EQ(note.cash->transform().localScale().x, 10.f);
@@ -285,6 +289,12 @@ TEST_F(CashMachineTest, SecondPulseCompletesTheFirstAndRisesFromZero) {
     // OutQuad after 1/60 s of 0.2 s: 100 * t (2 - t) with t = 1/12.
     EXPECT_NEAR(hc.atmPulse(), 100.f * (1.f / 12.f) * (2.f - 1.f / 12.f), 0.5f);
     EXPECT_GT(otherMid, 0.f);
+    // The other machine is on its way down now; the fall is completed too.
+    Frames(2);
+    ASSERT_GT(other->atmPulse(), 0.f);
+    ASSERT_LT(other->atmPulse(), 100.f);
+    hc.AtmAnim();
+    EXPECT_FLOAT_EQ(other->atmPulse(), 0.f);
 }
 
 }  // namespace

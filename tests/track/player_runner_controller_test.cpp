@@ -248,6 +248,8 @@ TEST_F(RunnerTest, PushBackEndsTenUnitsBeforeTheObstacleAndRestoresTheCamera) {
     EXPECT_FLOAT_EQ(rig->smoothedSpeed, 1.f);
     engine.StepFrames(45);  // under way: camera still keeps up at once
     EXPECT_FLOAT_EQ(rig->smoothedSpeed, 1.f);
+    // Half of the 1.5 s: OutCubic has covered 1 - 0.5^3 of the 4 units back.
+    EXPECT_NEAR(runner->transform().position().z, 20.f - 4.f * 0.875f, 1e-3f);
     engine.StepFrames(50);
     EXPECT_FLOAT_EQ(rig->smoothedSpeed, 0.125f);
     const glm::vec3 p = runner->transform().position();

@@ -38,9 +38,9 @@ TEST_P(AdButtons, BannerHiddenInterstitialThenTheReload) {
     o.adsFill = c.fill;
     engine.settings().SetInt("level", 4);
     StartGame(o);
-    Seconds(0.3f);  // the ads have loaded (or failed to)
-    AdsManager::GetInstance()->ShowBannerAd();
-    Seconds(0.2f);
+    // The level start (the catalogue's InitiliazeLevel) asked for the banner.
+    Seconds(0.5f);  // the ads have loaded (or failed to)
+    ASSERT_EQ(sdk->stats(AdFormat::Banner).requested, 1);
     ASSERT_EQ(sdk->bannersOnScreen(), c.fill > 0 ? 1 : 0);
     if (c.outcome == Outcome::Won) Gm().Win();
     else Gm().Lose();

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "levels/ex_level_manager.hpp"
 #include "platform/ui/image.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
@@ -160,6 +161,34 @@ TEST_F(Screens, EveryLevelLabelShowsTheLevelNumberFromOne) {
     for (const auto& t : Ui().levelTxts) EXPECT_EQ(t->text, "LEVEL 1") << t->gameObject().name;
 }
 
+// The labels read the catalogue's level number, which is the stored one
+// mended below 0 and kept counting past the end of the list.
+struct LabelCase {
+    const char* name;
+    int stored;  // "level" when the scene loads
+    const char* label;
+};
+class LevelLabels : public support::ScreensTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LevelLabels, ShowTheCataloguesNumberFromOne) {
+    const LabelCase c = GetParam();
+    engine.settings().SetInt("level", c.stored);
+    StartGame();
+    const EX_LevelManager* catalogue = engine.FindObjectOfType<EX_LevelManager>();
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_EQ(catalogue->LevelCount(), support::kScreensLevelCount);
+    ASSERT_EQ(Ui().levelTxts.size(), 3u);
+    for (const auto& t : Ui().levelTxts) EXPECT_EQ(t->text, c.label) << t->gameObject().name;
+    EXPECT_EQ(StoredLevel(), c.stored) << "the start stores nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, LevelLabels,
+                         ::testing::Values(LabelCase{"TheFourth", 3, "LEVEL 4"},
+                                           LabelCase{"TheLast", support::kScreensLevelCount - 1, "LEVEL 5"},
+                                           LabelCase{"PastTheEnd", 12, "LEVEL 13"},
+                                           LabelCase{"BelowZero", -3, "LEVEL 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Screens, ConfettiComesWithTheCall) {
     EXPECT_FALSE(On(Ui().confetti));
     Ui().ConfettiEnable();
@@ -189,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Shares, ProgressBar,
 
 namespace {
 
-// The level-design buttons step the stored level within the level list and
-// reload; at either end of the list they do nothing.
+// The level-design buttons step the stored level within the catalogue's list
+// (the fixture's five levels) and reload; at either end they do nothing.
 struct DesignCase {
     const char* name;
     int stored;     // "level" when the scene loads
@@ -215,7 +244,11 @@ TEST_P(LevelDesignButtons, StepWithinTheListOrDoNothing) {
 INSTANTIATE_TEST_SUITE_P(Ends, LevelDesignButtons,
                          ::testing::Values(DesignCase{"PreviousAtTheFirst", 0, true, 0, false},
                                            DesignCase{"PreviousFromTheFourth", 3, true, 2, true},
-                                           DesignCase{"NextAtTheLast", 0, false, 0, false}),
+                                           DesignCase{"NextFromTheFirst", 0, false, 1, true},
+                                           DesignCase{"NextToTheLast", support::kScreensLevelCount - 2, false,
+                                                      support::kScreensLevelCount - 1, true},
+                                           DesignCase{"NextAtTheLast", support::kScreensLevelCount - 1, false,
+                                                      support::kScreensLevelCount - 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

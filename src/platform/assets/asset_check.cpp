@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Template, Scene, Material, SceneList, Model, Look, Skip };
+enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Skip };
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -32,6 +32,7 @@ Kind KindOf(const fs::path& root, const std::string& path) {
     if (first == "templates" || first == "levels") return Kind::Template;
     if (first == "scenes") return Kind::Scene;
     if (first == "materials") return Kind::Material;
+    if (first == "data") return Kind::Data;
     Json doc;
     ParseFailure f;
     if (!ReadAssetJson(root, path, doc, f) || !doc.is_object()) return Kind::Skip;
@@ -94,6 +95,7 @@ std::string CheckReport::Summary() const {
     std::string s = "assets: " + Plural(files(), "file", "files") + " checked (" +
                     Plural(templates, "template", "templates") + ", " + Plural(scenes, "scene", "scenes") + ", " +
                     Plural(materials, "material", "materials") + ", " + Plural(sceneLists, "scene list", "scene lists") +
+                    (data ? ", " + Plural(data, "data file", "data files") : std::string()) +
                     (models ? ", " + Plural(models, "model", "models") : std::string()) +
                     (looks ? ", " + Plural(looks, "particle look", "particle looks") : std::string()) + ")";
     if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
@@ -132,9 +134,12 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
         switch (KindOf(root, file)) {
             case Kind::Template:
                 ++report.templates;
-                if (!lib.LoadTemplate(file, report.errors, why) && report.errors.size() == before &&
-                    why.find("listed where it was first loaded") == std::string::npos)
+                if (GameObject* root = lib.LoadTemplate(file, report.errors, why)) {
+                    if (file.rfind("levels/", 0) == 0) ValidateLevelTemplate(file, *root, report.errors);
+                } else if (report.errors.size() == before &&
+                           why.find("listed where it was first loaded") == std::string::npos) {
                     report.errors.push_back({file, "", "", "", why});
+                }
                 break;
             case Kind::Material:
                 ++report.materials;
@@ -149,6 +154,12 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
             case Kind::SceneList:
                 ++report.sceneLists;
                 LoadSceneList(engine, file, report.errors);
+                break;
+            case Kind::Data:
+                ++report.data;
+                if (!lib.LoadData(file, report.errors, why) && report.errors.size() == before &&
+                    why.find("listed where it was first loaded") == std::string::npos)
+                    report.errors.push_back({file, "", "", "", why});
                 break;
             case Kind::Model: {
                 ++report.models;
@@ -167,6 +178,9 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
             case Kind::Skip: ++report.skipped; break;
         }
     }
+    // The same level is often checked alone and again through the scene that lists it.
+    std::set<std::string> seen;
+    std::erase_if(report.errors, [&seen](const AssetError& e) { return !seen.insert(e.ToString()).second; });
     return report;
 }
 

@@ -57,6 +57,7 @@ void AssetLibrary::Forget() {
         if (GameObject* r = t.root.Get()) engine_.DestroyImmediate(r);
     templates_.clear();
     materials_.clear();
+    data_.clear();
 }
 
 GameObject* AssetLibrary::LoadTemplate(const std::string& path, std::vector<AssetError>& errors, std::string& why,
@@ -165,6 +166,59 @@ MaterialPtr AssetLibrary::LoadMaterial(const std::string& path, std::vector<Asse
     materials_[key] = {m, m == nullptr};
     if (!m) why = "material " + Quote(key) + " has errors (see its messages)";
     return m;
+}
+
+std::string AssetLibrary::TemplatePath(const GameObject& root) const {
+    for (const auto& [path, t] : templates_)
+        if (!t.failed && t.root.Get() == &root) return path;
+    return {};
+}
+
+const DataFile* AssetLibrary::LoadData(const std::string& path, std::vector<AssetError>& errors, std::string& why) {
+    if (auto it = data_.find(path); it != data_.end() && !it->second.failed) return it->second.data.get();
+    if (std::string w = CheckAssetPathSyntax(path); !w.empty()) {
+        why = "data file " + Quote(path) + ": " + w;
+        return nullptr;
+    }
+    const std::string key = NormalAssetPath(path);
+    if (auto it = data_.find(key); it != data_.end()) {
+        if (it->second.failed) why = "data file " + Quote(key) + " has errors (listed where it was first loaded)";
+        return it->second.data.get();
+    }
+    if (FindLoading(key)) {
+        why = "data file cycle: " + Chain(loading_, key) + " (a data file cannot contain itself)";
+        return nullptr;
+    }
+    if (loading_.size() >= kMaxNesting) {
+        why = "data files nested more than " + std::to_string(kMaxNesting) + " deep at " + Quote(key);
+        return nullptr;
+    }
+    if (!AssetFileExists(root_, key)) {
+        why = "missing data file " + Quote(path) + ": no such file under assets/ (data files live under assets/data/)";
+        return nullptr;
+    }
+    Json doc;
+    ParseFailure f;
+    if (!ReadAssetJson(root_, key, doc, f)) {
+        errors.push_back({key, f.path, "", "", f.message});
+        data_[key] = {nullptr, true};
+        why = "data file " + Quote(key) + " cannot be read (see its error)";
+        return nullptr;
+    }
+    loading_.push_back({key, nullptr, false});
+    auto data = std::make_unique<DataFile>();
+    bool ok = false;
+    {
+        FileBuilder b(*this, key, std::move(doc), FileBuilder::Kind::Data, errors);
+        ok = b.BuildData(*data);
+    }
+    loading_.pop_back();
+    if (!ok) {
+        data_[key] = {nullptr, true};
+        why = "data file " + Quote(key) + " has errors (see its messages)";
+        return nullptr;
+    }
+    return (data_[key] = {std::move(data), false}).data.get();
 }
 
 }  // namespace platform::assets

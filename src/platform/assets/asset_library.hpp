@@ -19,7 +19,9 @@
 // template then fail, every template loaded inside its load is forgotten
 // too (it may hold a reference to it) and is read again when next named.
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,16 @@
 #include "platform/render/data/material.hpp"
 
 namespace platform::assets {
+
+// A data file (assets/FORMAT.md, "Data files"): one value of a registered data type, or a
+// list of them. Values are shared by every field that names the file.
+struct DataFile {
+    std::type_index type = typeid(void);
+    std::string typeName;
+    bool isList = false;
+    std::shared_ptr<void> value;              // one value
+    std::vector<std::shared_ptr<void>> items;  // a list
+};
 
 class FileBuilder;
 
@@ -61,6 +73,8 @@ public:
                              TemplateUse use = TemplateUse::Contain);
     // A material file, shared by everything that names it; null on failure (as above).
     MaterialPtr LoadMaterial(const std::string& path, std::vector<AssetError>& errors, std::string& why);
+    // A data file, loaded once and kept like a template; null on failure (as above).
+    const DataFile* LoadData(const std::string& path, std::vector<AssetError>& errors, std::string& why);
 
     // How many objects an asynchronous scene build creates per frame.
     size_t objectsPerStep = 2000;
@@ -75,6 +89,8 @@ public:
     void SetLastSceneErrors(std::vector<AssetError> e) { lastSceneErrors_ = std::move(e); }
 
     size_t templateCount() const { return templates_.size(); }
+    // The asset path a loaded template's root was read from; empty for any other object.
+    std::string TemplatePath(const GameObject& root) const;
 
 private:
     struct TemplateEntry {
@@ -85,6 +101,11 @@ private:
         MaterialPtr material;
         bool failed = false;
     };
+    struct DataEntry {
+        std::unique_ptr<DataFile> data;
+        bool failed = false;
+    };
+
     friend class FileBuilder;
     struct Loading {
         std::string key;
@@ -100,7 +121,8 @@ private:
     std::filesystem::path root_;
     std::unordered_map<std::string, TemplateEntry> templates_;
     std::unordered_map<std::string, MaterialEntry> materials_;
-    std::vector<Loading> loading_;      // templates and materials being built now, outermost first
+    std::unordered_map<std::string, DataEntry> data_;
+    std::vector<Loading> loading_;      // templates, materials and data files being built now, outermost first
     std::vector<std::string> completed_;  // templates cached during the outermost load now running
     ObjectBudget* activeBudget_ = nullptr;  // the budget of the load running now (set by its builder)
     std::vector<AssetError> lastSceneErrors_;

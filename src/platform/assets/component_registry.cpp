@@ -75,6 +75,17 @@ void ComponentRegistry::AddEnum(std::type_index type, EnumInfo e) {
     enumsByType_[type] = &enums_.emplace_back(std::move(e));
 }
 
+void ComponentRegistry::AddData(TypeInfo t) {
+    t.hasRefs = std::any_of(t.fields.begin(), t.fields.end(), [](const FieldInfo& f) { return bool(f.remap); });
+    if (datasByName_.count(t.name) || datasByType_.count(t.type)) {
+        problems_.push_back("data asset type " + t.name + " is registered twice");
+        return;
+    }
+    const TypeInfo& stored = datas_.emplace_back(std::move(t));
+    datasByName_[stored.name] = &stored;
+    datasByType_[stored.type] = &stored;
+}
+
 void ComponentRegistry::SetMethodArg(std::string type, std::string method, MethodArgKind kind) {
     methodArgs_[type + "." + method] = kind;
 }
@@ -94,6 +105,20 @@ const TypeInfo* ComponentRegistry::FindStruct(std::type_index type) const {
 const EnumInfo* ComponentRegistry::FindEnum(std::type_index type) const {
     auto it = enumsByType_.find(type);
     return it == enumsByType_.end() ? nullptr : it->second;
+}
+const TypeInfo* ComponentRegistry::FindData(std::string_view name) const {
+    auto it = datasByName_.find(std::string(name));
+    return it == datasByName_.end() ? nullptr : it->second;
+}
+const TypeInfo* ComponentRegistry::FindData(std::type_index type) const {
+    auto it = datasByType_.find(type);
+    return it == datasByType_.end() ? nullptr : it->second;
+}
+std::vector<std::string> ComponentRegistry::DataNames() const {
+    std::vector<std::string> out;
+    for (const TypeInfo& t : datas_) out.push_back(t.name);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 MethodArgKind ComponentRegistry::MethodArg(std::string_view type, std::string_view method) const {
     std::string key;

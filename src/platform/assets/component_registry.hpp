@@ -17,6 +17,9 @@
 //       PLATFORM_FIELD(Phase, easeType), PLATFORM_FIELD(Phase, delay));
 //   PLATFORM_REGISTER_COMPONENT(Traps, PLATFORM_FIELD(Traps, phases));   // std::vector<Phase>
 //
+//   PLATFORM_REGISTER_DATA(EX_Level,              // a data asset (assets/FORMAT.md, "Data files"): a file
+//       PLATFORM_FIELD(EX_Level, level));          // under data/ or an inline object
+//
 //   PLATFORM_METHOD(EX_GameManager, FirstTap);            // bindable, no argument
 //   PLATFORM_METHOD_ARG(PooledObject, DestroyMySelf, float);  // bindable with a float argument
 //
@@ -74,6 +77,8 @@ struct TypeInfo {
     // Components only: a new default instance, and the cast from the base.
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component&)> self;
+    // Data assets only: a new default instance, shared by everything that names its file.
+    std::function<std::shared_ptr<void>()> createData;
     bool hasRefs = false;
 
     const FieldInfo* FindField(std::string_view field) const;
@@ -94,12 +99,16 @@ public:
     void AddComponent(TypeInfo t);
     void AddStruct(TypeInfo t);
     void AddEnum(std::type_index type, EnumInfo e);
+    void AddData(TypeInfo t);
     void SetMethodArg(std::string type, std::string method, MethodArgKind kind);
 
     const TypeInfo* FindComponent(std::string_view name) const;
     const TypeInfo* FindComponent(std::type_index type) const;
     const TypeInfo* FindStruct(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
+    const TypeInfo* FindData(std::string_view name) const;
+    const TypeInfo* FindData(std::type_index type) const;
+    std::vector<std::string> DataNames() const;  // sorted
     // None for methods registered with PLATFORM_METHOD.
     MethodArgKind MethodArg(std::string_view type, std::string_view method) const;
     std::vector<std::string> ComponentNames() const;  // sorted
@@ -113,10 +122,13 @@ private:
     std::deque<TypeInfo> components_;
     std::deque<TypeInfo> structs_;
     std::deque<EnumInfo> enums_;
+    std::deque<TypeInfo> datas_;
     std::unordered_map<std::string, const TypeInfo*> componentsByName_;
     std::unordered_map<std::type_index, const TypeInfo*> componentsByType_;
     std::unordered_map<std::type_index, const TypeInfo*> structsByType_;
     std::unordered_map<std::type_index, const EnumInfo*> enumsByType_;
+    std::unordered_map<std::string, const TypeInfo*> datasByName_;
+    std::unordered_map<std::type_index, const TypeInfo*> datasByType_;
     std::unordered_map<std::string, MethodArgKind> methodArgs_;  // "Type.Method"
     std::vector<std::string> problems_;
 };
@@ -203,6 +215,13 @@ TypeInfo MakeStructType(const char* qualifiedName, std::vector<FieldInfo> fields
     t.fields = std::move(fields);
     return t;
 }
+template <class T>
+TypeInfo MakeDataType(const char* qualifiedName, std::vector<FieldInfo> fields) {
+    static_assert(std::is_default_constructible_v<T>, "a registered data asset type needs a default constructor");
+    TypeInfo t = MakeStructType<T>(qualifiedName, std::move(fields));
+    t.createData = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+    return t;
+}
 template <class E>
 EnumInfo MakeEnumInfo(const char* qualifiedName, std::initializer_list<std::pair<const char*, E>> values) {
     static_assert(std::is_enum_v<E>, "PLATFORM_REGISTER_ENUM takes an enum type");
@@ -223,6 +242,12 @@ template <class T>
 struct StructRegistrar {
     StructRegistrar(const char* qualifiedName, std::vector<FieldInfo> fields) {
         ComponentRegistry::Get().AddStruct(MakeStructType<T>(qualifiedName, std::move(fields)));
+    }
+};
+template <class T>
+struct DataRegistrar {
+    DataRegistrar(const char* qualifiedName, std::vector<FieldInfo> fields) {
+        ComponentRegistry::Get().AddData(MakeDataType<T>(qualifiedName, std::move(fields)));
     }
 };
 template <class E>
@@ -287,6 +312,14 @@ struct MethodArgRegistrar {
 #define PLATFORM_REGISTER_STRUCT(Type, ...)                                                             \
     std::vector<::platform::assets::FieldInfo> PlatformAssetFields(Type*) { return {__VA_ARGS__}; }     \
     static ::platform::assets::detail::StructRegistrar<Type> PLATFORM_ASSETS_CAT(kAssetStruct_, __LINE__)( \
+        #Type, PlatformAssetFields(static_cast<Type*>(nullptr)))
+
+// A data asset type (assets/FORMAT.md, "Data files"): files under data/ hold one value of it
+// or a list of them, and fields of type std::shared_ptr<Type> (or a list of
+// them) name such a file or write the value inline.
+#define PLATFORM_REGISTER_DATA(Type, ...)                                                             \
+    std::vector<::platform::assets::FieldInfo> PlatformAssetFields(Type*) { return {__VA_ARGS__}; }   \
+    static ::platform::assets::detail::DataRegistrar<Type> PLATFORM_ASSETS_CAT(kAssetData_, __LINE__)( \
         #Type, PlatformAssetFields(static_cast<Type*>(nullptr)))
 
 // Names of an enum's values as files write them: {"Move", Mode::Move}, ...

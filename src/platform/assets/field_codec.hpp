@@ -11,6 +11,8 @@
 //   plain structs                               a JSON object (PLATFORM_REGISTER_STRUCT)
 //   Ref<GameObject>, Ref<Transform>, Ref<T>     "#id", "#id/Child", "#id:Type", or a template path
 //   MaterialPtr                                 material file path or inline material object
+//   std::shared_ptr<T>                          data asset (PLATFORM_REGISTER_DATA): file path or inline object
+//   std::vector<std::shared_ptr<T>>             data list file path, or a JSON list of data assets
 //   MethodBinding, BoundEvent                   {"object": "#id", "component": "T", "method": "M", "arg": 1}
 //
 // A codec provides Read (report errors through the FieldReader, never
@@ -20,6 +22,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -206,6 +209,30 @@ struct FieldCodec<Ref<T>> {
         if (T* p = detail::PickRefTarget<T>(t, r)) v = Ref<T>(p);
     }
     static void Remap(Ref<T>& v, const CloneMap& m) { m.Remap(v); }
+};
+
+// Data assets are shared values, not scene objects: a copy of a component
+// names the same asset, so there is nothing to remap.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>> : PlainCodec<std::shared_ptr<T>> {
+    static void Read(const Json& j, std::shared_ptr<T>& v, FieldReader& r) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (std::shared_ptr<void> p = r.ReadData(typeid(T), j)) v = std::static_pointer_cast<T>(std::move(p));
+    }
+};
+template <class T>
+struct FieldCodec<std::vector<std::shared_ptr<T>>> : PlainCodec<std::vector<std::shared_ptr<T>>> {
+    static void Read(const Json& j, std::vector<std::shared_ptr<T>>& v, FieldReader& r) {
+        std::vector<std::shared_ptr<void>> items;
+        if (!r.ReadDataList(typeid(T), j, items)) return;
+        std::vector<std::shared_ptr<T>> out;
+        out.reserve(items.size());
+        for (auto& p : items) out.push_back(std::static_pointer_cast<T>(std::move(p)));
+        v = std::move(out);
+    }
 };
 
 template <>

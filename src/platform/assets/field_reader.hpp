@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <vector>
 
 #include "platform/render/data/material.hpp"
 
@@ -52,6 +55,14 @@ public:
     // A material: a material file path or an inline material object.
     // Null (error reported) on failure.
     virtual MaterialPtr ReadMaterial(const Json& value) = 0;
+
+    // A data asset of the registered data type `type` (assets/FORMAT.md, "Data files"): the
+    // path of a data file holding one, or the value written inline as an
+    // object of its fields. Null (error reported) on failure.
+    virtual std::shared_ptr<void> ReadData(std::type_index type, const Json& value) = 0;
+    // A list of them: the path of a data list file, or a JSON list whose
+    // entries are paths or inline values. False (errors reported) on failure.
+    virtual bool ReadDataList(std::type_index type, const Json& value, std::vector<std::shared_ptr<void>>& out) = 0;
 
     // A path of a file under assets/ (sprite, texture, level file): reports
     // paths that leave assets/ or name no file; false then.

@@ -41,7 +41,7 @@ namespace platform::assets {
 
 class FileBuilder final : public FieldReader {
 public:
-    enum class Kind { Template, Scene, Material };
+    enum class Kind { Template, Scene, Material, Data };
     static constexpr size_t kMaxErrors = 100;
     static constexpr int kMaxHierarchyDepth = 64;
 
@@ -67,6 +67,8 @@ public:
     size_t objectCount() const { return objectCount_; }
     // Material files: the material (null, errors reported, when it has problems).
     MaterialPtr BuildMaterial();
+    // Data files: reads the file into `out`; false (errors reported) when it has problems.
+    bool BuildData(DataFile& out);
 
     // ---- FieldReader ----
     void Error(std::string message) override;
@@ -76,6 +78,8 @@ public:
     void Pop() override;
     bool ResolveRef(const Json& value, RefTarget& out) override;
     MaterialPtr ReadMaterial(const Json& value) override;
+    std::shared_ptr<void> ReadData(std::type_index type, const Json& value) override;
+    bool ReadDataList(std::type_index type, const Json& value, std::vector<std::shared_ptr<void>>& out) override;
     bool CheckAssetPath(const std::string& path) override;
     std::filesystem::path AssetsRoot() const override;
 
@@ -118,6 +122,8 @@ private:
     bool Charge(size_t n);
     bool BudgetUsedUp() const { return budget_ && budget_->usedUp; }
     void ReadComponent(const PendingComponent& p);
+    std::shared_ptr<void> ReadDataObject(const TypeInfo& type, const Json& object);
+    const DataFile* LoadDataFile(const Json& value);
     GameObject* FindObject(std::string_view idOrName);
     GameObject* NewObject(const std::string& name, Transform* parent);
     void ErrorAt(const std::string& message, GameObject* object, const std::string& field = {});

@@ -113,11 +113,30 @@ SceneBuilder SceneTextBuilder(std::string name, std::string text) {
 
 void AddSceneValidator(SceneValidator validator) { Validators().push_back(std::move(validator)); }
 
+void RunSceneValidators(const std::string& file, const std::vector<GameObject*>& objects,
+                        std::vector<AssetError>& errors) {
+    for (const SceneValidator& v : Validators()) v(file, objects, errors);
+}
+
+namespace {
+void Collect(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (Transform* c : go.transform().children()) Collect(c->gameObject(), out);
+}
+}  // namespace
+
+void ValidateLevelTemplate(const std::string& file, GameObject& root, std::vector<AssetError>& errors) {
+    std::vector<GameObject*> objects;
+    Collect(root, objects);
+    RunSceneValidators(NormalAssetPath(file), objects, errors);
+}
+
 int AddSceneFile(Engine& engine, const std::string& assetPath) {
     return engine.scenes().AddScene(SceneName(assetPath), SceneFileBuilder(assetPath));
 }
 
-bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors) {
+bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors,
+                   std::vector<std::string>* pathsOut) {
     AssetLibrary& lib = engine.GetModule<AssetLibrary>();
     const std::string file = NormalAssetPath(listPath);
     const size_t before = errors.size();
@@ -153,6 +172,7 @@ bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<Asse
     if (errors.size() != before) return false;
     for (size_t i = 0; i < paths.size(); ++i)
         engine.scenes().SetScene(static_cast<int>(i), SceneName(paths[i]), SceneFileBuilder(paths[i]));
+    if (pathsOut) *pathsOut = paths;
     return true;
 }
 

@@ -38,7 +38,9 @@ int AddSceneFile(Engine& engine, const std::string& assetPath);
 // Sets build indices 0..n-1 of the engine's scene list from `listPath`
 // (build index = position in the list). False, with the problems in `errors`, when the list
 // cannot be read or names a missing file; the scene list is then unchanged.
-bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors);
+// `paths`, when given, receives the scene files in build order.
+bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<AssetError>& errors,
+                   std::vector<std::string>* paths = nullptr);
 
 // A check the game adds on top of each file's own validation, for what a
 // component cannot run without (a reference left out, a component it needs
@@ -49,6 +51,13 @@ bool LoadSceneList(Engine& engine, const std::string& listPath, std::vector<Asse
 using SceneValidator = std::function<void(const std::string& file, const std::vector<GameObject*>& objects,
                                           std::vector<AssetError>& errors)>;
 void AddSceneValidator(SceneValidator validator);
+// Runs every registered check on `objects` as if they made up scene `file`:
+// for content that becomes part of a scene later (a level template that the
+// game instantiates at run time), so it is held to the same checks.
+void RunSceneValidators(const std::string& file, const std::vector<GameObject*>& objects,
+                        std::vector<AssetError>& errors);
+// The objects of a template (its root and every descendant), checked as scene `file`.
+void ValidateLevelTemplate(const std::string& file, GameObject& root, std::vector<AssetError>& errors);
 
 // Scene id used by tools to build a scene without ever running it.
 inline constexpr int kToolBuildScene = -1000;

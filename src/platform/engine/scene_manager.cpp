@@ -18,6 +18,10 @@ void SceneManager::SetScene(int index, std::string name, SceneBuilder builder) {
     scenes_[static_cast<size_t>(index)] = {std::move(name), std::move(builder)};
 }
 
+int SceneManager::completedLoads(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < completed_.size() ? completed_[static_cast<size_t>(index)] : 0;
+}
+
 const std::string& SceneManager::SceneName(int index) const {
     static const std::string none;
     return Valid(index) ? scenes_[static_cast<size_t>(index)].name : none;
@@ -73,6 +77,8 @@ bool SceneManager::Step(Pending& p) {
     if (p.built) {
         engine_.ActivateScene(p.sceneId);
         activeIndex_ = p.op->buildIndex;
+        if (static_cast<size_t>(activeIndex_) >= completed_.size()) completed_.resize(static_cast<size_t>(activeIndex_) + 1);
+        ++completed_[static_cast<size_t>(activeIndex_)];
         p.op->progress = 1.f;
         p.op->isDone = true;
         return true;

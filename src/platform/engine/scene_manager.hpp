@@ -64,6 +64,9 @@ public:
     // Build index of the scene running now, -1 before any load.
     int activeBuildIndex() const { return activeIndex_; }
     bool loading() const { return pending_ != nullptr || queued_ != nullptr; }
+    // How many loads of the scene with this build index have completed
+    // (activated) since the engine started; 0 for an unknown index.
+    int completedLoads(int index) const;
 
     // Called by the engine at the start of every frame.
     void Advance();
@@ -86,6 +89,7 @@ private:
 
     Engine& engine_;
     std::vector<Entry> scenes_;
+    std::vector<int> completed_;  // by build index
     std::unique_ptr<Pending> pending_;  // never replaced or freed while advancing_
     std::unique_ptr<Pending> queued_;   // the newest request made while advancing_
     bool advancing_ = false;            // inside Advance: a builder step or an activation runs

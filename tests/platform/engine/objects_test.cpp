@@ -319,6 +319,36 @@ TEST_F(ObjectsTest, LifecycleOfASceneObject) {
     EXPECT_EQ(Journal(), expected);
 }
 
+// A component switched off and on by itself, its object staying active: the
+// hooks run at the call, once per change, and the component misses the
+// frames between. Switched on while its object is off, it waits for the object.
+TEST_F(ObjectsTest, SwitchingAComponentOffAndOnRunsItsHooks) {
+    GameObject& go = engine.CreateGameObject("go");
+    Probe& p = probe::AddProbe(go, "p");
+    probe::AddProbe(go, "q");
+    engine.StepFrames(1);
+    probe::Clear();
+    p.SetEnabled(false);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"p.OnDisable"});
+    p.SetEnabled(false);  // no change: no second hook
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("p.Update"), 0);
+    EXPECT_EQ(CountOf("q.Update"), 1);
+    probe::Clear();
+    p.SetEnabled(true);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"p.OnEnable"});
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("p.Update"), 1);
+
+    p.SetEnabled(false);
+    go.SetActive(false);
+    probe::Clear();
+    p.SetEnabled(true);
+    EXPECT_TRUE(Journal().empty());
+    go.SetActive(true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"p.OnEnable", "q.OnEnable"}));
+}
+
 // ---- hooks that change the scene while an object is being switched on
 
 struct ActivationHook {

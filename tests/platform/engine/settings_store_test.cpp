@@ -3,10 +3,12 @@
 #include "platform/engine/settings_store.hpp"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <csignal>
 #include <climits>
@@ -14,11 +16,31 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/engine/log.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
+
+// A seam for seeing what reaches the disk: this program's own fsync, which
+// the store's call binds to when the program is linked, notes the path of
+// every file synced while a test collects them, then calls the C library's.
+namespace {
+std::vector<std::string>* g_synced = nullptr;
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const Fsync next = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (g_synced) {
+        std::error_code ec;
+        const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        g_synced->push_back(ec ? std::string() : p.string());
+    }
+    return next(fd);
+}
 
 namespace {
 
@@ -377,6 +399,33 @@ TEST_F(SettingsStoreTest, WriteInterruptedBeforeItsRenameLeavesTheOldValues) {
     after.SetInt("level", 3);  // the next write removes the leftover and completes
     EXPECT_EQ(TemporaryFiles(dir), std::vector<fs::path>{});
     EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 3);
+}
+
+std::vector<std::string> g_syncedAtRename;
+std::string g_renamedTemp;
+void NoteSyncsAtRename(const std::string& temp) {
+    g_renamedTemp = temp;
+    g_syncedAtRename = *g_synced;
+}
+
+// The new file's bytes are on disk before it replaces the old one (else a
+// crash just after the rename could leave an empty or torn settings file),
+// and the folder, which holds the rename, is synced after it.
+TEST_F(SettingsStoreTest, TheTemporaryFileIsSyncedBeforeItsRename) {
+    SettingsStore s(dir.string());
+    std::vector<std::string> synced;
+    g_synced = &synced;
+    SettingsStore::SetBeforeRenameHookForTests(&NoteSyncsAtRename);
+    s.SetInt("level", 2);
+    g_synced = nullptr;
+    ASSERT_FALSE(g_renamedTemp.empty()) << "the write never reached its rename";
+    const std::string temp = fs::weakly_canonical(g_renamedTemp).string();
+    const bool syncedFirst =
+        std::find(g_syncedAtRename.begin(), g_syncedAtRename.end(), temp) != g_syncedAtRename.end();
+    EXPECT_TRUE(syncedFirst) << temp << " was not synced before the rename";
+    ASSERT_GT(synced.size(), g_syncedAtRename.size()) << "nothing synced after the rename";
+    EXPECT_EQ(synced.back(), fs::weakly_canonical(dir).string());
+    EXPECT_EQ(SettingsStore(dir.string()).GetInt("level"), 2);
 }
 
 TEST_F(SettingsStoreTest, LeftoverTemporaryFileIsIgnored) {

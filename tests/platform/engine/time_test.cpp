@@ -4,6 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/invoke.hpp"
@@ -215,33 +218,74 @@ struct MidFrameDelay {
     void (*arm)(Arming&, float delay);
 };
 
-class MidFrameDelayTest : public TimeTest, public ::testing::WithParamInterface<MidFrameDelay> {};
+// Each way of waiting, with the headless 1/60 s frames and with frames of
+// 0.25 s, where a 0.5 s delay lands exactly on zero after two frames (and
+// must fall due then, not a frame later).
+class MidFrameDelayTest : public TimeTest,
+                          public ::testing::WithParamInterface<std::tuple<MidFrameDelay, float>> {};
 
 // Asked for in Update, when this frame's time has already passed: the whole
 // delay runs from then on, and not a frame more.
 TEST_P(MidFrameDelayTest, WaitsTheWholeDelayFromTheCall) {
+    const auto& [way, dt] = GetParam();
     GameObject& victim = engine.CreateGameObject("victim");
     auto* a = go.AddComponent<Arming>();
     Ref<GameObject> victimRef(victim);
-    a->arm = [&](Arming& self) { GetParam().arm(self, 0.5f); };
+    a->arm = [&](Arming& self) { way.arm(self, 0.5f); };
     for (int i = 0; i < 60 && a->firedAt < 0.f; ++i) {
-        engine.StepFrames(1);
+        engine.StepFrames(1, dt);
         if (!victimRef && a->firedAt < 0.f) a->firedAt = engine.time().time;
     }
     ASSERT_GE(a->firedAt, 0.f);
     const float waited = a->firedAt - a->armedAt;
     EXPECT_GE(waited, 0.5f - 1e-4f);
-    EXPECT_LT(waited, 0.5f + 1.f / 60.f - 1e-4f);
+    EXPECT_LT(waited, 0.5f + dt - 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MidFrameDelayTest,
-    ::testing::Values(
-        MidFrameDelay{"Invoke", [](Arming& a, float d) { a.Invoke("Fire", d); }},
-        MidFrameDelay{"DestroyWithDelay",
-                      [](Arming& a, float d) { a.engine().Destroy(*a.engine().Find("victim"), d); }},
-        MidFrameDelay{"WaitForSeconds", [](Arming& a, float d) { a.StartCoroutine(FireAfter(a, d)); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            MidFrameDelay{"Invoke", [](Arming& a, float d) { a.Invoke("Fire", d); }},
+            MidFrameDelay{"DestroyWithDelay",
+                          [](Arming& a, float d) { a.engine().Destroy(*a.engine().Find("victim"), d); }},
+            MidFrameDelay{"WaitForSeconds", [](Arming& a, float d) { a.StartCoroutine(FireAfter(a, d)); }}),
+        ::testing::Values(1.f / 60.f, 0.25f)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == 0.25f ? "_QuarterSecondFrames" : "_SixtiethFrames");
+    });
+
+// ---- where delayed calls and routines run in the frame
+
+struct Staged : Component {
+    PLATFORM_COMPONENT(Staged)
+    std::vector<std::string>* journal = nullptr;
+    void Update() override { journal->push_back("Update"); }
+    void LateUpdate() override { journal->push_back("LateUpdate"); }
+    void Call() { journal->push_back("delayed call"); }
+};
+PLATFORM_METHOD(Staged, Call);
+
+Routine NoteAfter(std::vector<std::string>& journal, float s) {
+    co_await WaitForSeconds(s);
+    journal.push_back("routine");
+}
+
+// Both fall due in the same frame: the delayed call runs first, and both
+// between Update and LateUpdate.
+TEST_F(TimeTest, DelayedCallsRunBeforeRoutinesBetweenUpdateAndLateUpdate) {
+    std::vector<std::string> journal;
+    auto* staged = go.AddComponent<Staged>();
+    staged->journal = &journal;
+    // The routine is started first, so creation order cannot explain the result.
+    staged->StartCoroutine(NoteAfter(journal, 0.1f));
+    staged->Invoke("Call", 0.1f);
+    engine.StepFrames(1, 0.05f);
+    journal.clear();
+    engine.StepFrames(1, 0.05f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Update", "delayed call", "routine", "LateUpdate"}));
+}
 
 TEST_F(TimeTest, DelayedCallOfAnUnknownMethodIsRefusedWithAMessage) {
     log::StartCapture();

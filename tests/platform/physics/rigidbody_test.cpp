@@ -191,6 +191,19 @@ TEST_F(RigidbodyTest, LooseNoteReparentedUnderAStackBodyMovesWithItAndReports) {
     EXPECT_EQ(Rec(gate).exits, 1);
 }
 
+// The body's own collider, a trigger, is no part of the body's solid shape:
+// the body falls through a solid floor and reports passing it.
+TEST_F(RigidbodyTest, ATriggerOnTheBodysOwnObjectStaysATrigger) {
+    Floor();
+    GameObject& r = Rider({0, 1.f, 0});
+    r.GetComponent<BoxCollider>()->isTrigger = true;
+    r.AddComponent<Recorder>();
+    Step(50);  // 1 s: about 4.9 down, well through the floor (y 0 to -1)
+    EXPECT_LT(r.transform().position().y, -3.f);
+    EXPECT_EQ(Count("rider+floor"), 1);
+    EXPECT_EQ(Count("rider-floor"), 1);
+}
+
 TEST_F(RigidbodyTest, DynamicBodyTriggerChildReportsAndDoesNotPushItsOwnBody) {
     Floor();
     GameObject& r = Rider({0, 0.5f, 0});

@@ -71,6 +71,46 @@ INSTANTIATE_TEST_SUITE_P(Matrix, TriggerMatrixTest,
                              MatrixRow{D, false, D, true, true}, MatrixRow{D, false, D, false, false}),
                          MatrixName);
 
+// ---- touching is distance <= 0, not "near"
+
+// A kinematic note (box or sphere, 1 across) beside a static trigger box of
+// 1 at the origin, its nearest face `gap` beyond the box's face at x = 0.5.
+// Bullet keeps points a little apart in its manifolds (a sphere against a
+// box up to its contact threshold); those are near, not touching.
+struct GapCase {
+    const char* name;
+    bool sphere;
+    float gap;
+    bool touching;
+};
+
+class GapTest : public PhysicsTest, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(GapTest, TouchingStartsAtDistanceZero) {
+    const GapCase& c = GetParam();
+    GameObject& gate = Box("gate", Kind::Static, true, {0, 0, 0});
+    GameObject& note = engine.CreateGameObject("note");
+    note.transform().SetPosition({1.f + c.gap, 0, 0});
+    if (c.sphere) note.AddComponent<SphereCollider>()->radius = 0.5f;
+    else note.AddComponent<BoxCollider>();
+    note.AddComponent<Rigidbody>()->SetKinematic(true);
+    note.AddComponent<Recorder>();
+    Step(3);
+    EXPECT_EQ(Rec(gate).enters, c.touching ? 1 : 0);
+    EXPECT_EQ(Rec(note).enters, c.touching ? 1 : 0);
+    EXPECT_EQ(world->IsTouching(*gate.GetComponent<Collider>(), *note.GetComponent<Collider>()), c.touching);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, GapTest,
+                         ::testing::Values(GapCase{"BoxOverlapping", false, -0.01f, true},
+                                           GapCase{"BoxFaceToFace", false, 0.f, true},
+                                           GapCase{"BoxAHairApart", false, 0.005f, false},
+                                           GapCase{"SphereOverlapping", true, -0.01f, true},
+                                           GapCase{"SphereOnTheFace", true, 0.f, true},
+                                           GapCase{"SphereAHairApart", true, 0.005f, false},
+                                           GapCase{"SphereNearlyAtTheThreshold", true, 0.015f, false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // ---- one pass through a trigger gate
 
 struct Mover {

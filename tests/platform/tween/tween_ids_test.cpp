@@ -195,6 +195,21 @@ TEST_F(TweenTest, EndedTweensLeaveTheirIdWhateverEndedThem) {
     EXPECT_EQ(tweens().activeCount(), 4u);
 }
 
+// Records come back from the free list last freed first, so the two tweens
+// after the kill reuse the records of the two killed ones. A recycled record
+// starts with no id: the new tween is not stopped by the old id, and one that
+// takes that same id again is on its list like any other.
+TEST_F(TweenTest, ARecycledRecordStartsWithoutAnId) {
+    tw::MoveX(tr, 1.f, 1.f).SetId("pulse");
+    tw::MoveY(tr, 1.f, 1.f).SetId("pulse");
+    ASSERT_EQ(tw::Kill("pulse"), 2);
+    tw::TweenRef plain = tw::MoveX(tr, 2.f, 1.f);
+    tw::TweenRef named = tw::MoveY(tr, 2.f, 1.f).SetId("pulse");
+    EXPECT_EQ(tw::Kill("pulse"), 1);
+    EXPECT_TRUE(plain.IsActive());
+    EXPECT_FALSE(named.IsActive());
+}
+
 // Starts a tween under `id` when destroyed (a captured value of a callback).
 struct StartsOnDestroy {
     Transform* target = nullptr;

@@ -192,6 +192,7 @@ struct RotationCase {
     RotateMode mode;
     float from, to;  // y angle, degrees
     float midway;    // y read back after half the time (linear)
+    bool relative = false;  // `to` is an offset from `from`
 };
 
 class RotationTest : public TweenTest, public ::testing::WithParamInterface<RotationCase> {};
@@ -203,12 +204,13 @@ TEST_P(RotationTest, TurnsTheExpectedWay) {
         from[axis] = c.from;
         to[axis] = c.to;
         tr.SetLocalEulerAngles(from);
-        tw::LocalRotate(tr, to, 1.f, c.mode).SetEase(Ease::Linear);
+        tw::LocalRotate(tr, to, 1.f, c.mode).SetEase(Ease::Linear).SetRelative(c.relative);
         Frames(1, 0.5f);
         EXPECT_LT(AngleGap(tr.localEulerAngles()[axis], c.midway), 1e-2f)
             << "axis " << axis << " midway read " << tr.localEulerAngles()[axis];
         Frames(1, 0.5f);
-        EXPECT_LT(AngleGap(tr.localEulerAngles()[axis], c.to), 1e-2f) << "axis " << axis;
+        const float end = c.relative ? c.from + c.to : c.to;
+        EXPECT_LT(AngleGap(tr.localEulerAngles()[axis], end), 1e-2f) << "axis " << axis;
     }
 }
 
@@ -222,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"fast_190_goes_back_170", RotateMode::Fast, 0.f, 190.f, 275.f},
                       RotationCase{"fast_full_turn_is_no_turn", RotateMode::Fast, 90.f, 450.f, 90.f},
                       RotationCase{"fast_past_two_turns", RotateMode::Fast, 0.f, 780.f, 30.f},
+                      // A relative turn is the offset as given, however long: no short way.
+                      RotationCase{"fast_relative_turns_the_whole_offset", RotateMode::Fast, 10.f, 270.f, 145.f, true},
                       RotationCase{"plain_goes_the_long_way", RotateMode::Plain, 350.f, 10.f, 180.f},
                       RotationCase{"plain_full_turn", RotateMode::Plain, 0.f, 360.f, 180.f}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -331,14 +331,33 @@ TEST_F(TweenTest, AtTimeScaleZeroNothingMoves) {
 
 // ---- options after the first advance
 
-TEST_F(TweenTest, DelayAndRelativeOnlyApplyBeforeTheFirstAdvance) {
-    auto r = Counted(tw::MoveX(tr, 2.f, 0.2f).SetEase(Ease::Linear));
+// A tween already advanced once, whether it still waits out its delay or
+// runs, keeps the schedule and the absolute end it had: from x = 1 to 2 in
+// 0.2 s, linear, in frames of 0.1 s.
+struct LateOptionsCase {
+    const char* name;
+    float delay;  // s; 0.25 leaves it waiting after the first frame, to start half way through the third
+    float xAtThirdFrame;
+};
+
+class LateOptionsTest : public TweenTest, public ::testing::WithParamInterface<LateOptionsCase> {};
+
+TEST_P(LateOptionsTest, DelayAndRelativeOnlyApplyBeforeTheFirstAdvance) {
+    tr.SetPosition({1.f, 0.f, 0.f});
+    auto r = Counted(tw::MoveX(tr, 2.f, 0.2f).SetDelay(GetParam().delay).SetEase(Ease::Linear));
     Frames(1, 0.1f);
     r.SetDelay(5.f).SetRelative();
-    Frames(1, 0.1f);
+    Frames(2, 0.1f);
+    EXPECT_NEAR(tr.position().x, GetParam().xAtThirdFrame, 1e-4f);
+    Frames(2, 0.1f);  // 0.5 s: over in either case
     EXPECT_EQ(completes, 1);
     EXPECT_FLOAT_EQ(tr.position().x, 2.f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tween, LateOptionsTest,
+                         ::testing::Values(LateOptionsCase{"running", 0.f, 2.f},
+                                           LateOptionsCase{"waiting", 0.25f, 1.25f}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(TweenTest, TheEaseCanChangeWhileRunning) {
     auto r = tw::MoveX(tr, 10.f, 1.f).SetEase(Ease::Linear);
