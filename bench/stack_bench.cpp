@@ -264,6 +264,9 @@ bool TakeWorkload() {
 }  // namespace
 
 int main() {
+    // Line by line even into a pipe or a file: a workload that crashes or is
+    // stopped by a time limit must not take the earlier ratio lines with it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::log::SetEnabled(false);
     bool ok = true;
     for (int n : {100, 300, 1000}) ok = SwayWorkload(n) && ok;

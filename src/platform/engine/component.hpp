@@ -13,9 +13,13 @@
 //    (the next fixed step or the next frame), so it gets no LateUpdate before
 //    its Start.
 //  - OnDestroy when it is really removed (end of the frame for Destroy).
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/object.hpp"
@@ -117,6 +121,62 @@ private:
     bool isTransform_ = false;
     size_t behaviourIndex_ = 0;  // index in the engine's update list
 };
+
+namespace detail {
+
+// dynamic_cast<T*>(c), with its answer remembered per most-derived type.
+//
+// Lookups by type (GetComponent<T>, FindObjectsOfType<T>) mostly miss, and a
+// missing dynamic_cast walks the whole base-class graph comparing type names
+// with strcmp (type_info names are not merged across libraries with this
+// toolchain): 20-50 ns each, and a scene-wide lookup tests every component of
+// every object. Whether a component is a T, and where its T part lies, depend
+// only on its most-derived type (a class has one Component base, and the
+// layout of a complete object is fixed), so both are kept by that type's
+// type_info address: a repeat costs one vtable load and a probe of a small
+// table. Per thread, so that no lock is needed; a full table (more distinct
+// component types than slots) only means the extra types go through
+// dynamic_cast every time.
+struct CastSlot {
+    const std::type_info* type;  // null: empty
+    std::ptrdiff_t offset;       // from the Component part to the T part, or kNotA
+};
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+inline constexpr size_t kCastSlots = 128;  // a power of two; a game has a few dozen component types
+
+template <class T>
+struct CastCache {
+    static inline thread_local CastSlot slots[kCastSlots]{};
+};
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const std::type_info* type = &typeid(*c);
+        CastSlot* slots = CastCache<T>::slots;
+        size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(type) >> 4) * 0x9E3779B97F4A7C15ull >> 57) &
+                   (kCastSlots - 1);
+        for (size_t probe = 0; probe < kCastSlots; ++probe, i = (i + 1) & (kCastSlots - 1)) {
+            CastSlot& s = slots[i];
+            if (s.type == type) {
+                if (s.offset == kNotA) return nullptr;
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+            }
+            if (!s.type) {
+                T* p = dynamic_cast<T*>(c);
+                s.type = type;
+                s.offset = p ? reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(c) : kNotA;
+                return p;
+            }
+        }
+        return dynamic_cast<T*>(c);
+    }
+}
+
+}  // namespace detail
 
 // The OnCloned used by components that do not override it (set by the asset
 // layer, which knows every registered Ref field). Null: nothing is remapped.

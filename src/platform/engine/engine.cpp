@@ -32,6 +32,7 @@ Engine::Engine()
       routines_(std::make_unique<RoutineScheduler>()),
       invokes_(std::make_unique<InvokeScheduler>()) {
     EngineStack().push_back(this);
+    current_ = this;
 }
 
 Engine::~Engine() {
@@ -45,11 +46,7 @@ Engine::~Engine() {
     modules_.clear();
     auto& s = EngineStack();
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
-}
-
-Engine* Engine::Current() {
-    auto& s = EngineStack();
-    return s.empty() ? nullptr : s.back();
+    current_ = s.empty() ? nullptr : s.back();
 }
 
 // ---------------------------------------------------------------- objects
@@ -108,9 +105,21 @@ void Engine::SyncComponent(Component& c) {
 void Engine::SyncSubtree(GameObject& root) {
     // Depth first with a work list, not recursion: hierarchies built from
     // template chains are thousands of levels deep. Copies with handles: a
-    // hook may add, destroy or move components and children.
-    std::vector<ObjectHandle> work{root.handle()};
-    std::vector<std::pair<Component*, ObjectHandle>> comps;
+    // hook may add, destroy or move components and children. The lists are
+    // kept from call to call, one pair per nesting level (a hook run here may
+    // switch another object on or off), so that switching a pooled object on
+    // and off allocates nothing once they have grown.
+    if (syncScratch_.size() <= syncDepth_) syncScratch_.push_back(std::make_unique<SyncScratch>());
+    SyncScratch& scratch = *syncScratch_[syncDepth_];
+    struct Level {
+        size_t& depth;
+        explicit Level(size_t& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(syncDepth_);
+    std::vector<ObjectHandle>& work = scratch.work;
+    std::vector<std::pair<Component*, ObjectHandle>>& comps = scratch.comps;
+    work.clear();
+    work.push_back(root.handle());
     while (!work.empty()) {
         const ObjectHandle h = work.back();
         work.pop_back();

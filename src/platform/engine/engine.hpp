@@ -43,6 +43,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine_module.hpp"
@@ -69,7 +70,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* Current();
+    // Inline: every tween started and every single-instance lookup asks.
+    static Engine* Current() { return current_; }
 
     // ---- objects ----
     // A new active object in the active scene (or in the scene being built).
@@ -116,7 +118,8 @@ public:
         std::vector<T*> out;
         for (const auto& slot : owned_)
             if (GameObject* go = slot.get(); go && IsFindable(*go))
-                for (auto* c : go->GetComponents<T>()) out.push_back(c);
+                for (const auto& c : go->components())
+                    if (T* p = detail::ComponentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
@@ -218,6 +221,15 @@ private:
     int buildScene_ = 0;  // when != 0, new objects go to this scene (being built)
     std::vector<int> loadedScenes_{1};
     bool quitting_ = false;
+    // SyncSubtree's work lists, one pair per nesting level; boxed so that a
+    // level's lists stay put while a nested call adds the next level.
+    struct SyncScratch {
+        std::vector<ObjectHandle> work;
+        std::vector<std::pair<Component*, ObjectHandle>> comps;
+    };
+    std::vector<std::unique_ptr<SyncScratch>> syncScratch_;
+    size_t syncDepth_ = 0;
+    static inline Engine* current_ = nullptr;  // the top of the engines alive, kept by the constructor and destructor
 };
 
 }  // namespace platform

@@ -176,16 +176,24 @@ void Transform::DetachChild(Transform* c) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle; engines refuse too
+    // Would make a cycle; engines refuse too. Only an object with children
+    // can be an ancestor of the new parent, so a leaf skips the walk up.
+    if (newParent && (newParent == this || (!children_.empty() && newParent->IsChildOf(*this)))) return;
     // A removed object (its memory lasts to the end of the frame) joins no hierarchy.
     if (gameObject().released_ || (newParent && newParent->gameObject().released_)) return;
-    const glm::mat4 world = localToWorldMatrix();
-    const glm::quat worldRot = rotation();
+    // The world placement is read only when it is to be kept.
+    glm::mat4 world(1.f);
+    glm::quat worldRot(1.f, 0.f, 0.f, 0.f);
+    if (worldPositionStays) {
+        world = localToWorldMatrix();
+        worldRot = rotation();
+    }
     if (parent_) parent_->DetachChild(this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     GameObject& go = gameObject();
     const bool wasActive = go.activeInHierarchy_;
+    const int wasScene = go.scene_;
     if (parent_) go.scene_ = parent_->gameObject().scene_;
     if (worldPositionStays) {
         glm::mat4 local = parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
@@ -199,7 +207,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     dirty_ = false;
     MarkDirty();
-    go.RefreshActiveInHierarchy();
+    // Every flag below this object follows from its own activity and scene
+    // (each object's is kept in step with its parent's), so when neither
+    // changes the subtree needs no walk: reparenting inside one active scene,
+    // as building a chain does, costs nothing per descendant here.
+    const bool nowActive = go.activeSelf_ && (!parent_ || parent_->gameObject().activeInHierarchy_);
+    if (nowActive != wasActive || go.scene_ != wasScene) go.RefreshActiveInHierarchy();
     // Moving under an inactive parent switches the subtree off (OnDisable),
     // and out from under one switches it on (Awake, OnEnable), as engines do.
     if (go.activeInHierarchy_ != wasActive) go.engine().SyncSubtree(go);

@@ -12,7 +12,7 @@
 // tween started under a known id); Sweep() drops the empty ones.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +32,46 @@ inline uint64_t HashId(int id) {
     // Fibonacci mixing: consecutive ids spread over the whole table.
     return (static_cast<uint64_t>(static_cast<uint32_t>(id)) + 1) * 0x9E3779B97F4A7C15ull;
 }
-inline uint64_t HashId(std::string_view id) { return std::hash<std::string_view>{}(id); }
+// Ids are short names ("CamMove", "atm"): hashed inline, a word at a time,
+// instead of through the library's out-of-line byte hash; the finaliser
+// spreads every input bit over the low bits the table masks.
+inline uint64_t HashId(std::string_view id) {
+    const char* p = id.data();
+    size_t n = id.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < n; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+    }
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+inline bool SameKey(int k, int v) { return k == v; }
+// Inline word compares: the library's memcmp is a call for every lookup.
+inline bool SameKey(const std::string& k, std::string_view v) {
+    size_t n = v.size();
+    if (k.size() != n) return false;
+    const char* a = k.data();
+    const char* b = v.data();
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b) return false;
+    return true;
+}
 inline void AssignKey(int& k, int v) { k = v; }
 inline void AssignKey(std::string& k, std::string_view v) { k.assign(v.data(), v.size()); }  // reuses the buffer
 
@@ -47,7 +86,7 @@ public:
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.list == kNoList) return kNoList;
-            if (s.hash == h && nodes_[s.list].key == key) return s.list;
+            if (s.hash == h && SameKey(nodes_[s.list].key, key)) return s.list;
         }
     }
 

@@ -31,14 +31,14 @@ void WarnNonFinite(const char* what, glm::vec3 v, int components) {
 
 // Engine::GetModule hashes a type name; the free functions run for every
 // tween started, so the last manager found is kept. ~TweenManager clears it.
+// A plain namespace-scope value (constant-initialised), so reading it costs
+// no guard of a function-local static.
 struct CachedManager {
     Engine* engine = nullptr;
     TweenManager* manager = nullptr;
 };
-CachedManager& Cache() {
-    static CachedManager c;
-    return c;
-}
+constinit CachedManager g_cache{};
+CachedManager& Cache() { return g_cache; }
 
 }  // namespace
 
