@@ -1,28 +1,41 @@
-// Frame cost of drawing the heaviest moment of a level (300 notes in the
-// stack, 832 in the finish pile, 500 loose on the track, with the track,
-// rider, gates, labels, particles and UI) at 540 x 960, against a raw floor in
-// the same run: one instanced draw of the same note boxes with a minimal
-// shader, the matrices uploaded each frame. Both draw offscreen with the same
-// OpenGL (Mesa's software rasteriser) and wait for the picture (glFinish).
+// Frame cost of drawing the heaviest moment of the real level (the game
+// scene of assets/scenes/game.json with its level): 300 notes in the stack,
+// 832 in the finish pile, 500 loose on the track before the finish, with the
+// track, rider, machines, gates, labels, particles and UI, at 540 x 960,
+// against a raw floor in the same run: one instanced draw per mesh of the
+// same meshes (the primitives and every part of every model, models at rest)
+// with a minimal shader, the matrices gathered and uploaded each frame, no
+// culling. Both draw offscreen with the same OpenGL (Mesa's software
+// rasteriser) and wait for the picture (glFinish).
 //
-// Checks (exit status 1 when one fails): every note is drawn, no GL error,
-// and the budget: ours / floor at most 1.5.
+// Checks (exit status 1 when one fails): the scene has the notes it should,
+// every note is drawn or culled, no GL error, and the budget: ours / floor at
+// most 1.4.
 // Last line: "ratio render_heavy <ours / floor>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "core/singleton.hpp"
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/particle_system.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/gl/gpu_mesh.hpp"
+#include "platform/render/gl/image_file.hpp"
 #include "platform/render/gl/offscreen.hpp"
-#include "platform/render/gl/showcase_scene.hpp"
+#include "platform/render/model/model.hpp"
+#include "platform/services/services.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "track/player_runner_controller.hpp"
 
 namespace {
 
@@ -31,9 +44,10 @@ using namespace platform::render;
 
 constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
-constexpr int kFramesPerRound = 20;
-constexpr int kRounds = 25;
-constexpr double kBudget = 1.5;
+constexpr int kFramesPerRound = 10;
+constexpr int kRounds = 50;  // many short rounds: the quickest of each side is the one the machine left alone
+constexpr double kBudget = 1.4;
+constexpr const char* kNote = "models/note.glb";
 
 const char* kFloorVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -72,43 +86,165 @@ int main() {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
+    ResetSingletonsForTests();
+    Services::Reset();
     Engine engine;
     engine.input().SetScreenSize(kW, kH);
-    ShowcaseOptions o;
-    o.stackNotes = kStack;
-    o.pileNotes = kPile;
-    o.looseNotes = kLoose;
-    o.heavyLoose = true;
-    ShowcaseRider& rider = BuildShowcaseScene(engine, o);
-    // At the finish: the stack, the pile and the last loose notes in view.
-    rider.transform().SetPosition({0.f, 0.f, 128.f});
-    rider.started = true;
-    rider.speed = 0.f;
-    for (auto& n : rider.loose) n->transform().SetParent(nullptr);  // keep them loose: no pick-ups
-    rider.loose.clear();
-    for (int i = 0; i < 3; ++i) engine.Frame(1.f / 60.f);
-    if (auto* fx = rider.pickEffect.Get()) fx->Emit(60);
-
-    // The floor's boxes: every note of the scene, same matrices and colours.
-    std::vector<InstanceData> notes;
-    auto collect = [&] {
-        notes.clear();
-        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>())
-            if (r->mesh == MeshKind::Note)
-                notes.push_back({r->transform().localToWorldMatrix(), r->sharedMaterial()->color, {0, 0, 1, 1}});
-    };
-    collect();
-    if (notes.size() != static_cast<size_t>(kStack + kPile + kLoose)) {
-        std::fprintf(stderr, "render_bench: the scene has %zu notes, expected %d\n", notes.size(), kStack + kPile + kLoose);
+    const int index = assets::AddSceneFile(engine, "scenes/game.json");
+    if (!engine.scenes().LoadScene(index)) {
+        std::fprintf(stderr, "render_bench: %s\n", assets::JoinErrors(engine.GetModule<assets::AssetLibrary>().lastSceneErrors()).c_str());
         return 1;
     }
+    for (int i = 0; i < 3; ++i) engine.Frame(1.f / 60.f);
+    EX_GameManager* gm = EX_GameManager::Instance();
+    GameObject* rider = engine.Find("Rider");
+    GameObject* finish = engine.Find("FinishLine");
+    auto* runner = rider ? rider->GetComponent<PlayerRunnerController>() : nullptr;
+    if (!gm || !rider || !finish || !runner) {
+        std::fprintf(stderr, "render_bench: the game scene has no game manager, Rider (with its controller) or FinishLine\n");
+        return 1;
+    }
+    auto isNote = [](const MeshRenderer* r) { return r->model == kNote && r->gameObject().activeInHierarchy(); };
+    auto countNotes = [&] {
+        int n = 0;
+        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) n += isNote(r);
+        return n;
+    };
+    std::vector<assets::AssetError> errors;
+    std::string why;
+    GameObject* noteTemplate = engine.GetModule<assets::AssetLibrary>().LoadTemplate("templates/note.json", errors, why);
+    if (!noteTemplate) {
+        std::fprintf(stderr, "render_bench: templates/note.json: %s\n", why.c_str());
+        return 1;
+    }
+    // The first tap: the start screen goes, the ride begins.
+    engine.input().Queue(Input::EventKind::Down, {kW / 2.f, kH / 2.f});
+    engine.Frame(1.f / 60.f);
+    engine.input().Queue(Input::EventKind::Up, {kW / 2.f, kH / 2.f});
+    engine.Frame(1.f / 60.f);
+    // The rider at the line with its finish reached (as when the game builds
+    // the column: a second contact would build a second one), and the camera
+    // in its riding view, on the rider.
+    runner->SetFinishLine();
+    const glm::vec3 at = finish->transform().position() - glm::vec3(0.f, 0.f, 2.f);
+    rider->transform().SetPosition(at);
+    GameObject* rig = engine.Find("CameraRig");
+    Transform* camT = rig ? rig->transform().Find("Main Camera") : nullptr;
+    Transform* playPos = rig ? rig->transform().Find("playPos") : nullptr;
+    if (!camT || !playPos) {
+        std::fprintf(stderr, "render_bench: the game scene has no CameraRig with Main Camera and playPos\n");
+        return 1;
+    }
+    camT->SetLocalPosition(playPos->localPosition());
+    camT->SetLocalRotation(playPos->localRotation());
+    // The column of the largest score, built as the finish builds it.
+    gm->handScore = 2000000.f;
+    gm->UpdateMoneyAtm();
+    gm->PileMoneys(finish->transform(), rider->transform());
+    // The stack grows to 300 notes of the level's own template, taken as the
+    // rider takes them; the loose notes lie either side of it. (The game
+    // empties the stack as it builds the column; both at once is the most
+    // the renderer ever gets.)
+    const int levelNotes = countNotes() - static_cast<int>(gm->moneyAtm.size());  // the level's own loose ones
+    if (GameObject* cashParent = engine.Find("CashParent")) cashParent->transform().SetPosition(at + glm::vec3(0.f, 1.f, 1.f));
+    for (int i = 0; i < kStack; ++i) gm->TakeCash(engine.Instantiate(*noteTemplate, at + glm::vec3(0, 1, 1), glm::quat(1, 0, 0, 0)));
+    for (int i = 0; i < kLoose - levelNotes; ++i) {
+        const float side = i % 2 ? 1.f : -1.f;  // two fields either side of the stack, ahead of the rider
+        const int k = i / 2;
+        engine.Instantiate(*noteTemplate,
+                           at + glm::vec3(side * (1.2f + 0.55f * static_cast<float>(k % 5)), 1.f, 2.f + 0.5f * static_cast<float>(k / 5)),
+                           glm::quat(1, 0, 0, 0));
+    }
+    // The moment itself: no game frame runs from here (the game would go on
+    // to deposit the stack); the renderer's own time runs while measuring.
+    rig->transform().SetPosition(rider->transform().position());  // where the rig follows the rider at the finish
+    std::printf("render_heavy: %zu in the stack, %zu in the column, %d notes in all\n", gm->moneys.size(), gm->moneyAtm.size(), countNotes());
+    if (std::getenv("TILLRIDER_BENCH_SHOT") && !gm->moneys.empty()) {
+        const glm::vec3 a = gm->moneys.front()->transform().position(), b = gm->moneys.back()->transform().position(),
+                        r = rider->transform().position(), c = camT->position();
+        std::printf("stack %.1f %.1f %.1f .. %.1f %.1f %.1f, rider %.1f %.1f %.1f, camera %.1f %.1f %.1f\n", a.x, a.y, a.z, b.x, b.y, b.z, r.x, r.y,
+                    r.z, c.x, c.y, c.z);
+    }
+    if (gm->moneys.size() != static_cast<size_t>(kStack) || gm->moneyAtm.size() != static_cast<size_t>(kPile)) {
+        std::fprintf(stderr, "render_bench: expected %d notes in the stack and %d in the column\n", kStack, kPile);
+        return 1;
+    }
+    for (ParticleSystem* fx : engine.FindObjectsOfType<ParticleSystem>()) fx->Emit(10);
+
+    const int noteCount = countNotes();
+    if (noteCount != kStack + kPile + kLoose) {
+        std::fprintf(stderr, "render_bench: the scene has %d notes, expected %d\n", noteCount, kStack + kPile + kLoose);
+        return 1;
+    }
+
+    // The floor's instances: every mesh the scene draws (the primitives, and
+    // each part of each model at rest), same matrices and colours, no culling.
+    struct FloorMesh {
+        std::unique_ptr<GpuMesh> gpu;
+        std::vector<InstanceData> instances;
+    };
+    std::map<std::string, FloorMesh> floorMeshes;
+    ModelCache models(TILLRIDER_ASSETS_DIR);
+    auto meshFor = [&](const std::string& key, auto&& build) -> FloorMesh& {
+        FloorMesh& f = floorMeshes[key];
+        if (!f.gpu) {
+            f.gpu = std::make_unique<GpuMesh>();
+            f.gpu->Upload(build());
+        }
+        return f;
+    };
+    size_t floorCount = 0;
+    auto collect = [&] {
+        for (auto& [key, f] : floorMeshes) f.instances.clear();
+        floorCount = 0;
+        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+            if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+            const glm::mat4 world = r->transform().localToWorldMatrix();
+            const InstanceData base{world, r->sharedMaterial()->color, {0, 0, 1, 1}};
+            if (r->model.empty()) {
+                if (r->mesh == MeshKind::None) continue;
+                meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), [&] { return BuildMesh(r->mesh); }).instances.push_back(base);
+                ++floorCount;
+                continue;
+            }
+            const Model* m = models.Get(r->model, error);
+            if (!m) continue;
+            std::vector<NodePose> rest;
+            std::vector<glm::mat4> nodes;
+            RestPoses(*m, rest);
+            NodeMatrices(*m, rest, nodes);
+            const int start = r->node.empty() ? -1 : m->FindNode(r->node);
+            const glm::mat4 undo = start >= 0 ? glm::inverse(nodes[start]) : glm::mat4(1.f);
+            std::vector<int> work = start >= 0 ? std::vector<int>{start} : m->roots;
+            while (!work.empty()) {
+                const int n = work.back();
+                work.pop_back();
+                work.insert(work.end(), m->nodes[n].children.begin(), m->nodes[n].children.end());
+                const int mesh = m->nodes[n].mesh;
+                if (mesh < 0) continue;
+                FloorMesh& f = meshFor(r->model + " " + std::to_string(mesh), [&] {
+                    MeshData d;
+                    for (const ModelPrimitive& p : m->meshes[mesh].primitives) {
+                        const auto first = static_cast<uint32_t>(d.vertices.size());
+                        for (const ModelVertex& v : p.vertices) d.vertices.push_back({v.position, v.normal, v.uv, glm::vec4(0.f)});
+                        for (uint32_t i : p.indices) d.indices.push_back(first + i);
+                    }
+                    return d;
+                });
+                InstanceData d = base;
+                d.model = world * undo * nodes[n];
+                f.instances.push_back(d);
+                ++floorCount;
+            }
+        }
+    };
+    collect();
     ShaderProgram floorShader;
     if (!floorShader.Build("floor", kFloorVertex, kFloorFragment, error)) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
-    GpuMesh noteMesh;
-    noteMesh.Upload(BuildNote());
+    std::vector<InstanceData> upload;
     StreamBuffer floorInstances;
     floorInstances.Create(GL_ARRAY_BUFFER);
     RenderTarget floorTarget;
@@ -116,7 +252,11 @@ int main() {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
-    Camera* cam = engine.FindObjectOfType<Camera>();
+    Camera* cam = Camera::main();
+    if (!cam) {
+        std::fprintf(stderr, "render_bench: the game scene has no main camera\n");
+        return 1;
+    }
     const Transform& ct = cam->transform();
     const glm::mat4 viewProj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), float(kW) / kH, cam->nearClip, cam->farClip) *
                                glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
@@ -137,8 +277,14 @@ int main() {
         collect();
         floorShader.Use();
         glUniformMatrix4fv(floorShader.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        floorInstances.Upload(notes.data(), notes.size() * sizeof(InstanceData));
-        noteMesh.DrawInstanced(floorInstances.id(), 0, static_cast<int>(notes.size()));
+        upload.clear();
+        for (auto& [key, f] : floorMeshes) upload.insert(upload.end(), f.instances.begin(), f.instances.end());
+        floorInstances.Upload(upload.data(), upload.size() * sizeof(InstanceData));
+        size_t offset = 0;
+        for (auto& [key, f] : floorMeshes) {
+            f.gpu->DrawInstanced(floorInstances.id(), offset * sizeof(InstanceData), static_cast<int>(f.instances.size()));
+            offset += f.instances.size();
+        }
         glFinish();
     };
 
@@ -150,6 +296,11 @@ int main() {
     };
     ours();
     floor();  // warm both paths up
+    // TILLRIDER_BENCH_SHOT=file.png: the picture of the moment, to look at.
+    if (const char* shot = std::getenv("TILLRIDER_BENCH_SHOT")) {
+        const ImageRGBA img = out.Draw(engine);
+        if (!WritePng(shot, img, error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    }
     std::vector<double> oursMs, floorMs;
     for (int r = 0; r < kRounds; ++r) {
         oursMs.push_back(time(ours));
@@ -158,12 +309,12 @@ int main() {
     const RenderStats s = out.renderer().stats();
     const std::string glError = TakeGlError();
     const double a = Best(oursMs), b = Best(floorMs), ratio = a / b;
-    std::printf("render_heavy: ours %.2f ms/frame (%d opaque, %d transparent, %d culled, %d draws, %d particles), floor %.2f ms/frame (%zu notes)\n",
-                a, s.opaqueInstances, s.transparentInstances, s.culled, s.drawCalls, s.particles, b, notes.size());
+    std::printf("render_heavy: ours %.2f ms/frame (%d opaque, %d transparent, %d culled, %d draws, %d particles), floor %.2f ms/frame (%zu instances)\n",
+                a, s.opaqueInstances, s.transparentInstances, s.culled, s.drawCalls, s.particles, b, floorCount);
     bool ok = true;
-    if (s.opaqueInstances + s.culled < static_cast<int>(notes.size())) {
-        std::fprintf(stderr, "render_bench: drew %d opaque instances (%d culled), fewer than the %zu notes\n", s.opaqueInstances,
-                     s.culled, notes.size());
+    if (s.opaqueInstances + s.transparentInstances + s.culled < noteCount) {
+        std::fprintf(stderr, "render_bench: drew %d instances (%d culled), fewer than the %d notes\n",
+                     s.opaqueInstances + s.transparentInstances, s.culled, noteCount);
         ok = false;
     }
     if (!glError.empty()) {

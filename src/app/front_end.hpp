@@ -1,7 +1,7 @@
 #pragma once
 // What the window and the shot command run: the game from its start scene
-// (or the one scene of --scene) through the game session, or the renderer's
-// built-in showcase scene when asked for by the name "@showcase".
+// (or the one scene of --scene) through the game session. A scene that
+// cannot be loaded is an error (Start says why); there is no stand-in scene.
 #include <memory>
 #include <string>
 
@@ -13,9 +13,6 @@ class RecordingHaptics;
 }
 
 namespace app {
-
-// The scene name of the built-in showcase (no file).
-inline constexpr const char* kShowcaseScene = "@showcase";
 
 class SceneRun {
 public:
@@ -33,12 +30,11 @@ public:
     bool Step(float dt = 1.f / 60.f);
     const std::string& error() const;
     platform::Engine& engine();
-    // The run's recording haptics (null for the showcase).
+    // The run's recording haptics.
     platform::RecordingHaptics* haptics();
-    bool showcase() const;
     // Frames since the game scene's first frame (-1 before it): what trace frames count.
     long gameFrame() const;
-    // Completed loads of the game scene (0 for the showcase).
+    // Completed loads of the game scene.
     int gameSceneLoads() const;
 
 private:

@@ -152,6 +152,7 @@ int RunPlay(const PlayOptions& o) {
     spdlog::set_default_logger(logger ? logger : spdlog::stderr_color_mt("tillrider-play"));
     platform::render::FrontEnd front(AssetsDir());
     platform::render::WindowOptions wo;
+    wo.title = "Tillrider";
     wo.width = o.width;
     wo.height = o.height;
     std::string error;

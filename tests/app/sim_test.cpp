@@ -296,6 +296,37 @@ TEST_F(SimBrokenScene, ADanglingReferenceIsTheLoadersError) {
     EXPECT_NE(r.err.find("Main Camra"), std::string::npos) << r.err;
 }
 
+// A model the scene needs that cannot be read stops every command before the
+// run, naming the model file and the field; there is no stand-in scene.
+struct BrokenModelCase {
+    const char* name;
+    const char* command;  // sim, shot or check
+    const char* bytes;    // the rider model's new content
+    const char* message;
+};
+class SimBrokenModel : public SimBrokenScene, public ::testing::WithParamInterface<BrokenModelCase> {};
+
+TEST_P(SimBrokenModel, StopsTheRunWithTheAssetError) {
+    const BrokenModelCase& c = GetParam();
+    std::ofstream(root / "models/rider.glb", std::ios::binary) << c.bytes;
+    fs::copy(fs::path(TILLRIDER_ASSETS_DIR) / "fonts", root / "fonts", fs::copy_options::recursive);  // shot draws text
+    const std::string cmd = c.command;
+    const std::string args = cmd == "check" ? "scenes/game.json"
+                             : cmd == "shot" ? "--scene scenes/game.json --at 1 --out " + Quoted(::testing::TempDir() + "shots_" + std::to_string(::getpid()))
+                                             : "--scene scenes/game.json";
+    const SimRun r = Tool(c.command, args, Env() + " SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("field MeshRenderer.model"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SimBrokenModel,
+    ::testing::Values(BrokenModelCase{"SimNotGltf", "sim", "not a model", "models/rider.glb: not a readable glTF model: Invalid magic."},
+                      BrokenModelCase{"ShotCutShort", "shot", "glTF\x02\x00\x00\x00", "models/rider.glb: not a readable glTF model"},
+                      BrokenModelCase{"CheckEmpty", "check", "", "models/rider.glb: empty or cut short (0 bytes), not a glTF model"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SimBrokenScene, TheRiderNeedsItsBody) {
     // The rider's body comes from its template: break the template.
     json rider = json::parse(Slurp(root / "templates/rider.json"));

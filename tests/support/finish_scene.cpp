@@ -22,7 +22,7 @@ platform::GameObject& MakePileTemplate(platform::Engine& e) {
     platform::GameObject& bundle = e.CreateTemplate("Bundle");
     bundle.transform().SetParent(&t.transform());
     bundle.transform().SetLocalScale({0.9f, 0.2f, 0.45f});
-    bundle.AddComponent<platform::MeshRenderer>()->mesh = platform::MeshKind::Note;
+    bundle.AddComponent<platform::MeshRenderer>()->model = "models/note.glb";
     return t;
 }
 

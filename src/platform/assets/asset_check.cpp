@@ -8,6 +8,8 @@
 #include "platform/assets/component_registry.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/data/particle_look.hpp"
+#include "platform/render/model/model.hpp"
 
 namespace platform::assets {
 
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Template, Scene, Material, SceneList, Data, Skip };
+enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Skip };
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -24,6 +26,9 @@ std::string Plural(size_t n, const char* one, const char* many) {
 Kind KindOf(const fs::path& root, const std::string& path) {
     const std::string first = path.substr(0, path.find('/'));
     if (path == "scenes.json") return Kind::SceneList;
+    const std::string ext = fs::path(path).extension().string();
+    if (ext == ".glb" || ext == ".gltf") return Kind::Model;
+    if (first == "fx") return Kind::Look;
     if (first == "templates" || first == "levels") return Kind::Template;
     if (first == "scenes") return Kind::Scene;
     if (first == "materials") return Kind::Material;
@@ -72,9 +77,16 @@ void CollectJson(const fs::path& root, const std::string& rel, std::set<std::str
     for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+        const fs::path ext = it->path().extension();
+        if (it->is_regular_file(ec) && (ext == ".json" || ext == ".glb" || ext == ".gltf"))
             out.insert(it->path().lexically_relative(root).generic_string());
     }
+}
+
+// Messages of the model and look readers start with the file, as the report's own do.
+std::string StripFile(const std::string& message, const std::string& file) {
+    const std::string prefix = file + ": ";
+    return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
 }  // namespace
@@ -83,7 +95,9 @@ std::string CheckReport::Summary() const {
     std::string s = "assets: " + Plural(files(), "file", "files") + " checked (" +
                     Plural(templates, "template", "templates") + ", " + Plural(scenes, "scene", "scenes") + ", " +
                     Plural(materials, "material", "materials") + ", " + Plural(sceneLists, "scene list", "scene lists") +
-                    (data ? ", " + Plural(data, "data file", "data files") : std::string()) + ")";
+                    (data ? ", " + Plural(data, "data file", "data files") : std::string()) +
+                    (models ? ", " + Plural(models, "model", "models") : std::string()) +
+                    (looks ? ", " + Plural(looks, "particle look", "particle looks") : std::string()) + ")";
     if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
     if (errors.empty()) return s + ", no problems";
     std::set<std::string> files;
@@ -147,6 +161,20 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
                     why.find("listed where it was first loaded") == std::string::npos)
                     report.errors.push_back({file, "", "", "", why});
                 break;
+            case Kind::Model: {
+                ++report.models;
+                render::Model model;
+                if (!render::LoadModelFile(root, file, model, why)) report.errors.push_back({file, "", "", "", StripFile(why, file)});
+                break;
+            }
+            case Kind::Look: {
+                ++report.looks;
+                ParticleLook look;
+                std::vector<std::string> problems;
+                if (!LoadParticleLook(root, file, look, problems))
+                    for (const std::string& p : problems) report.errors.push_back({file, "", "", "", StripFile(p, file)});
+                break;
+            }
             case Kind::Skip: ++report.skipped; break;
         }
     }

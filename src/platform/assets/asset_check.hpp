@@ -19,11 +19,12 @@ namespace platform::assets {
 
 struct CheckReport {
     std::vector<AssetError> errors;
-    size_t templates = 0, scenes = 0, materials = 0, sceneLists = 0, data = 0, skipped = 0;
-    size_t files() const { return templates + scenes + materials + sceneLists + data; }
+    size_t templates = 0, scenes = 0, materials = 0, sceneLists = 0, data = 0, models = 0, looks = 0, skipped = 0;
+    size_t files() const { return templates + scenes + materials + sceneLists + data + models + looks; }
     // "assets: 14 files checked (9 templates, 3 scenes, 1 material, 1 scene list), no problems"
-    // (", 1 data file" after the scene lists when there are data files). A problem
-    // found twice (a level checked alone and through its scene) is listed once.
+    // (", 1 data file", ", 12 models" (models/*.glb), ", 6 particle looks" (fx/*.json)
+    // after the scene lists when there are any). A problem found twice (a level
+    // checked alone and through its scene) is listed once.
     std::string Summary() const;
 };
 

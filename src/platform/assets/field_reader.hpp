@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,9 @@ public:
     // A path of a file under assets/ (sprite, texture, level file): reports
     // paths that leave assets/ or name no file; false then.
     virtual bool CheckAssetPath(const std::string& path) = 0;
+    // The assets folder paths are relative to (fields that read the file
+    // they name, such as models and particle looks).
+    virtual std::filesystem::path AssetsRoot() const { return {}; }
 
     struct KeyScope {
         FieldReader& r;

@@ -81,6 +81,7 @@ public:
     std::shared_ptr<void> ReadData(std::type_index type, const Json& value) override;
     bool ReadDataList(std::type_index type, const Json& value, std::vector<std::shared_ptr<void>>& out) override;
     bool CheckAssetPath(const std::string& path) override;
+    std::filesystem::path AssetsRoot() const override;
 
 private:
     enum class Stage { Objects, Fields, Done };

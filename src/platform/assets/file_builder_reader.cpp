@@ -174,4 +174,6 @@ bool FileBuilder::CheckAssetPath(const std::string& path) {
     return true;
 }
 
+std::filesystem::path FileBuilder::AssetsRoot() const { return lib_.root(); }
+
 }  // namespace platform::assets

@@ -135,7 +135,7 @@ TEST_F(LoaderTest, EngineComponentsAndMaterials) {
 
     auto* mr = Find("Atm 1").transform().Find("Slot")->gameObject().GetComponent<platform::MeshRenderer>();
     ASSERT_NE(mr, nullptr);
-    EXPECT_EQ(mr->mesh, platform::MeshKind::Note);
+    EXPECT_EQ(mr->mesh, platform::MeshKind::Sphere);
     EXPECT_EQ(mr->sharedMaterial()->name, "Gold");
     EXPECT_EQ(mr->sharedMaterial()->mainTexture, "textures/note.png");
     EXPECT_FLOAT_EQ(mr->sharedMaterial()->emission, 0.25f);

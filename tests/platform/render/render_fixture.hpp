@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+
+#include "platform/assets/asset_library.hpp"
+#include "platform/assets/scene_loader.hpp"
 
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/camera.hpp"
@@ -19,6 +25,27 @@ using namespace platform::render;
 inline void UseSoftwareOffscreen() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // the same rasteriser everywhere: pictures are byte-stable
+}
+
+// Loads a fixture scene of tests/platform/render/scenes/ (engine components
+// only; its paths are under assets/) into `engine` at once. False with the
+// loader's messages.
+inline bool LoadFixtureScene(Engine& engine, const std::string& name, std::string& error) {
+    const std::string file = std::string(TILLRIDER_TEST_DIR) + "/platform/render/scenes/" + name;
+    std::ifstream f(file);
+    if (!f) {
+        error = file + ": cannot open";
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto& lib = engine.GetModule<assets::AssetLibrary>();
+    lib.SetRoot(TILLRIDER_ASSETS_DIR);
+    const int index = engine.scenes().AddScene(name, assets::SceneTextBuilder(name, std::move(text)));
+    if (!engine.scenes().LoadScene(index)) {
+        error = assets::JoinErrors(lib.lastSceneErrors());
+        return false;
+    }
+    return true;
 }
 
 inline glm::vec3 Pixel(const ImageRGBA& img, int x, int yFromTop) {

@@ -5,7 +5,6 @@
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/particle_system.hpp"
 #include "platform/render/data/text_mesh.hpp"
-#include "platform/render/gl/showcase_scene.hpp"
 #include "render_fixture.hpp"
 
 namespace render_test {
@@ -14,6 +13,18 @@ namespace {
 using SceneRender = RenderFixture;
 
 bool Near(glm::vec3 a, glm::vec3 b, float tol = 0.06f) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tol))); }
+
+// The tier colours of the game's note files, as materials of their own.
+struct NoteMats {
+    MaterialPtr money, gold;
+};
+NoteMats NoteMaterials() {
+    NoteMats m{std::make_shared<Material>(), std::make_shared<Material>()};
+    m.money->color = {0.247f, 0.69f, 0.306f, 1.f};
+    m.gold->color = {0.957f, 0.753f, 0.18f, 1.f};
+    m.gold->emission = 0.15f;
+    return m;
+}
 
 TEST_F(SceneRender, PlusXIsOnTheRightAndBoxesShowTheirOutside) {
     AddCamera();
@@ -73,7 +84,7 @@ TEST_F(SceneRender, IdenticalNotesDrawInstanced) {
         go.transform().SetPosition({(i % 10) * 0.4f - 2.f, 0.f, (i / 10) * 0.35f});
         go.transform().SetLocalScale({0.35f, 0.08f, 0.18f});
         auto* r = go.AddComponent<MeshRenderer>();
-        r->mesh = MeshKind::Note;
+        r->model = "models/note.glb";
         r->SetSharedMaterial(i % 3 == 0 ? mats.gold : mats.money);
     }
     const ImageRGBA img = Draw();
@@ -144,7 +155,7 @@ TEST_F(SceneRender, ParticlesAppearWhenEmitted) {
     GameObject& fx = engine->CreateGameObject("Fx");
     fx.transform().SetPosition({0, -1, 6});
     auto* ps = fx.AddComponent<ParticleSystem>();
-    ps->effect = "confetti";
+    ps->look = "fx/confetti.json";
     ps->size = 0.5f;
     const ImageRGBA quiet = Draw();
     ps->Emit(40);
@@ -158,7 +169,7 @@ TEST_F(SceneRender, AnimatorFlagsChangeTheRidersPose) {
     AddCamera({0, 1, -3});
     GameObject& rider = engine->CreateGameObject("Rider");
     auto* mr = rider.AddComponent<MeshRenderer>();
-    mr->mesh = MeshKind::Rider;
+    mr->model = "models/rider.glb";
     auto* anim = rider.AddComponent<Animator>();
     anim->SetBool("Idle", true);
     for (int i = 0; i < 30; ++i) Draw();

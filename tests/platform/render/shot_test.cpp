@@ -1,4 +1,5 @@
-// Shots of the showcase compared with reference pictures kept in ref/.
+// Shots of a fixture scene of the game's models (scenes/showroom.json)
+// compared with reference pictures kept in ref/.
 // llvmpipe output is byte-stable on one machine kind; the tolerance allows a
 // few edge pixels to differ (other Mesa builds, rounding), not a changed look.
 // Run with TILLRIDER_UPDATE_REFS=1 to rewrite the references after a wanted
@@ -6,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/render/gl/showcase_scene.hpp"
+#include "platform/render/data/animator.hpp"
 #include "render_fixture.hpp"
 
 namespace render_test {
@@ -19,7 +20,7 @@ constexpr double kDifferingShare = 0.004;  // of the pixels
 
 struct ShotCase {
     const char* name;
-    int stackNotes;
+    const char* flag;  // the rider's animator flag
     std::vector<float> at;
 };
 
@@ -33,20 +34,11 @@ TEST_P(Shots, MatchTheReferences) {
     ASSERT_TRUE(out.Open(270, 480, 4, error)) << error;
     Engine engine;
     engine.input().SetScreenSize(270, 480);
-    ShowcaseOptions o;
-    o.stackNotes = c.stackNotes;
-    BuildShowcaseScene(engine, o);
-    // The first tap starts the ride, then a drag to the left from frame 20.
-    long frame = 0;
-    auto step = [&] {
-        Input& in = engine.input();
-        if (frame == 1) in.Queue(Input::EventKind::Down, {135, 240});
-        if (frame == 2) in.Queue(Input::EventKind::Up, {135, 240});
-        if (frame == 20) in.Queue(Input::EventKind::Down, {135, 140});
-        if (frame > 20 && frame <= 40) in.Queue(Input::EventKind::Move, {135.f - 2.f * (frame - 20), 140});
-        engine.Frame(1.f / 60.f);
-        ++frame;
-    };
+    ASSERT_TRUE(LoadFixtureScene(engine, "showroom.json", error)) << error;
+    Animator* anim = engine.FindObjectOfType<Animator>();
+    ASSERT_NE(anim, nullptr);
+    anim->flags = {{c.flag, true}};
+    auto step = [&] { engine.Frame(1.f / 60.f); };
     const fs::path dir = fs::temp_directory_path() / (std::string("tillrider_shots_") + c.name);
     fs::remove_all(dir);
     std::vector<std::string> written;
@@ -69,8 +61,8 @@ TEST_P(Shots, MatchTheReferences) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Showcase, Shots,
-                         ::testing::Values(ShotCase{"start", 3, {0.f, 0.5f}}, ShotCase{"grown_stack", 40, {2.f}}),
+INSTANTIATE_TEST_SUITE_P(Showroom, Shots,
+                         ::testing::Values(ShotCase{"run", "Run", {0.f, 0.5f}}, ShotCase{"win", "Win", {1.f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShotMoments, FramesAndNames) {

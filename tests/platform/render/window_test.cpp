@@ -1,5 +1,7 @@
 // The window as a player uses it, under SDL's offscreen driver: SDL mouse or
-// touch events go in, the showcase rider steers and collects notes.
+// touch events reach the engine's pointer, the frames draw a fixture scene of
+// the game's models (scenes/showroom.json). Steering the game's rider through
+// the window is play_window_test's.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
 #include "platform/render/gl/front_end.hpp"
-#include "platform/render/gl/showcase_scene.hpp"
 #include "render_fixture.hpp"
 
 namespace render_test {
@@ -31,20 +32,7 @@ protected:
         std::string error;
         ASSERT_EQ(front->Open(o, error), OpenResult::Ok) << error;
         engine = std::make_unique<Engine>();
-        ShowcaseOptions so;
-        so.looseNotes = 0;
-        rider = &BuildShowcaseScene(*engine, so);
-        // A line of notes where a quarter-screen drag to the right takes the rider.
-        const auto mats = NoteMaterials();
-        for (int i = 0; i < 6; ++i) {
-            GameObject& n = engine->CreateGameObject("Note");
-            n.transform().SetPosition({1.75f, 0.15f, 6.f + 2.f * i});
-            n.transform().SetLocalScale({0.75f, 0.16f, 0.36f});
-            auto* r = n.AddComponent<MeshRenderer>();
-            r->mesh = MeshKind::Note;
-            r->SetSharedMaterial(mats.money);
-            rider->loose.push_back(&n);
-        }
+        ASSERT_TRUE(LoadFixtureScene(*engine, "showroom.json", error)) << error;
     }
     void TearDown() override {
         engine.reset();
@@ -81,44 +69,46 @@ protected:
 
     std::unique_ptr<FrontEnd> front;
     std::unique_ptr<Engine> engine;
-    ShowcaseRider* rider = nullptr;
 };
 
-TEST_P(WindowPlay, TapThenDragSteersAndCollects) {
+// A press, a drag and a release reach the pointer in the view's pixels, frame
+// by frame, the same for mouse and touch; the scene is drawn meanwhile.
+TEST_P(WindowPlay, PressDragAndReleaseReachThePointer) {
     Frames(3);
     EXPECT_EQ(engine->input().screenWidth(), kW);
     EXPECT_EQ(engine->input().screenHeight(), kH);
-    // The first tap is the "tap to play" area's: the rider starts, nothing steers.
-    Press(kW / 2.f, kH / 2.f);
-    Frames(1);
-    Release(kW / 2.f, kH / 2.f);
-    Frames(1);
-    ASSERT_TRUE(rider->started);
-    EXPECT_FLOAT_EQ(rider->transform().position().x, 0.f);
-    ASSERT_NE(engine->FindObjectOfType<ShowcaseHud>(), nullptr);
-    GameObject* tap = engine->FindObjectOfType<ShowcaseHud>()->tapToPlay.Get();
-    ASSERT_NE(tap, nullptr);
-    EXPECT_FALSE(tap->activeSelf());
-
-    // Drag a quarter of the screen to the right and hold on for two seconds.
+    const Input& in = engine->input();
     Press(kW / 2.f, kH * 0.7f);
     Frames(1);
+    EXPECT_TRUE(in.GetRawButtonDown());
+    EXPECT_TRUE(in.GetMouseButton(0));
+    EXPECT_NEAR(in.mousePosition().x, kW / 2.f, 1.f);
+    EXPECT_NEAR(in.mousePosition().y, kH * 0.3f, 1.f) << "the engine's y runs up from the bottom";
     for (int i = 1; i <= 10; ++i) {
         MoveTo(kW / 2.f + kW * 0.025f * i, kH * 0.7f);
         Frames(1);
+        EXPECT_TRUE(in.GetMouseButton(0));
+        EXPECT_FALSE(in.GetRawButtonDown());
     }
-    const float x = rider->transform().position().x;
-    EXPECT_NEAR(x, 0.25f * rider->sensitivity, 0.05f);
-    Frames(120);
+    EXPECT_NEAR(in.mousePosition().x, kW * 0.75f, 1.f);
     Release(kW * 0.75f, kH * 0.7f);
-    Frames(2);
-    EXPECT_NEAR(rider->transform().position().x, x, 1e-4f) << "released: stays where it was steered";
-    EXPECT_GT(rider->transform().position().z, 10.f);
-    EXPECT_GE(rider->collected, 4);
-    EXPECT_EQ(rider->stack.size(), 3u + rider->collected);
-    // The picked-up notes now ride in the stack, ahead of the rider.
-    for (auto& n : rider->stack)
-        EXPECT_GT(n->transform().position().z, rider->transform().position().z);
+    Frames(1);
+    EXPECT_TRUE(in.GetRawButtonUp());
+    EXPECT_FALSE(in.GetMouseButton(0));
+    Frames(1);
+    EXPECT_FALSE(in.GetRawButtonUp());
+
+    // The rider (red shirt) stands in the lower middle of the picture.
+    ImageRGBA shot;
+    ASSERT_TRUE(front->Frame(*engine, 1.f / 60.f, &shot));
+    int red = 0;
+    for (int y = kH / 2; y < kH; ++y)
+        for (int x = kW / 3; x < 2 * kW / 3; ++x) {
+            const glm::vec3 p = Pixel(shot, x, y);
+            red += p.r > 0.6f && p.g < 0.35f && p.b < 0.35f;
+        }
+    EXPECT_GT(red, 40);
+    EXPECT_GT(front->renderer().stats().opaqueInstances, 30);
 }
 
 TEST_P(WindowPlay, F1ShowsTheOverlayWithTheGamesLines) {

@@ -1,6 +1,8 @@
 #pragma once
 // Particle system: effects are emitted in bursts. The data side counts and
-// queues emissions; the renderer simulates and draws the particles.
+// queues emissions; the renderer simulates and draws the particles. The
+// fields say how much of an effect a use wants; the look file what it looks
+// like (its size, speed and life are factors of these).
 #include <glm/glm.hpp>
 #include <string>
 
@@ -10,8 +12,9 @@ namespace platform {
 
 class ParticleSystem : public Component {
     PLATFORM_COMPONENT(ParticleSystem)
-    // Look of the effect: "money", "gold", "gem", "glow", "confetti", "spark".
-    std::string effect = "spark";
+    // Look of the particles: a particle look file under assets/
+    // ("fx/sparks.json", particle_look.hpp); empty: small bright sparks.
+    std::string look;
     glm::vec4 color{1.f};
     float lifetime = 0.8f;      // s
     float speed = 4.f;          // units/s at emission

@@ -25,7 +25,7 @@ class Input;
 namespace platform::render {
 
 struct WindowOptions {
-    std::string title = "Tillrider";
+    std::string title = "Game";  // the program names its window
     int width = 540, height = 960;  // window size (points); the drawable may be larger on HiDPI
     bool resizable = true;
     bool hidden = false;            // offscreen work (shots, tests)

@@ -128,7 +128,7 @@ MeshData BuildSphere(int rings, int segments) {
 
 MeshData BuildPlane() {
     MeshData m;
-    // u along x, v along z (forward), so a belt's texture x offset moves it across.
+    // u along x, v along z (forward), so a texture x offset moves it across.
     m.AddQuad({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
     for (Vertex& v : m.vertices) v.uv = {v.position.x + 0.5f, v.position.z + 0.5f};
     return m;
@@ -141,43 +141,6 @@ MeshData BuildQuad() {
     return m;
 }
 
-MeshData BuildWheel(int segments) {
-    // A tyre (wide ring) and a hub, turning about x: built about y, then laid on its side.
-    MeshData tyre;
-    AddCylinder(tyre, segments, 0.5f, -0.13f, 0.13f);
-    for (Vertex& v : tyre.vertices) v.paint = {0.12f, 0.12f, 0.14f, 1.f};
-    MeshData hub;
-    AddCylinder(hub, segments / 2, 0.2f, -0.16f, 0.16f);
-    for (Vertex& v : hub.vertices) v.paint = {0.82f, 0.84f, 0.88f, 0.9f};
-    MeshData m;
-    const glm::mat4 toX = glm::mat4(glm::vec4(0, -1, 0, 0), glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1));
-    m.Append(tyre, toX);
-    m.Append(hub, toX);
-    return m;
-}
-
-MeshData BuildNote() {
-    // A bundle of notes filling the unit box, printed on top and bottom
-    // (uv 0..1 over the face), paler paper edges on the sides, and a paper
-    // strap around its middle that keeps its own colour whatever the tier.
-    MeshData m = BuildBox(glm::vec3(1.f, 0.94f, 1.f));
-    for (int i = 0; i < 16; ++i) {
-        m.vertices[i].paint = {0.96f, 0.97f, 0.92f, 0.45f};
-        m.vertices[i].uv = {0.03f, 0.03f};
-    }
-    // The strap's end faces lie inside the bundle (hidden): left out, a third fewer strap vertices.
-    MeshData strap = BuildBox(glm::vec3(0.18f, 1.f, 1.04f), {0.97f, 0.94f, 0.82f, 1.f});
-    MeshData band;
-    for (int face : {0, 1, 4, 5}) {  // +z, -z, top, bottom
-        const auto base = static_cast<uint32_t>(band.vertices.size());
-        band.vertices.insert(band.vertices.end(), strap.vertices.begin() + face * 4, strap.vertices.begin() + face * 4 + 4);
-        band.AddTriangle(base, base + 1, base + 2);
-        band.AddTriangle(base, base + 2, base + 3);
-    }
-    m.Append(band, glm::mat4(1.f));
-    return m;
-}
-
 MeshData BuildMesh(MeshKind kind) {
     switch (kind) {
         case MeshKind::Box: return BuildBox();
@@ -185,10 +148,7 @@ MeshData BuildMesh(MeshKind kind) {
         case MeshKind::Sphere: return BuildSphere();
         case MeshKind::Plane: return BuildPlane();
         case MeshKind::Quad: return BuildQuad();
-        case MeshKind::Wheel: return BuildWheel();
-        case MeshKind::Note: return BuildNote();
-        case MeshKind::None:
-        case MeshKind::Rider: break;
+        case MeshKind::None: break;
     }
     return {};
 }

@@ -8,8 +8,7 @@
 //
 // Sizes follow MeshKind: unit box, cylinder of diameter 1 and height 1 along y,
 // unit sphere of diameter 1, plane 1x1 in xz facing +y, quad 1x1 in xy facing
-// -z, wheel of diameter 1 turning about x, note (a strapped bundle filling the
-// unit box). The rider is a figure of parts (rider_figure.hpp), not one mesh.
+// -z. Models (glTF files) arrive as this same data (scene_renderer.cpp).
 #include <glm/glm.hpp>
 #include <cstdint>
 #include <vector>
@@ -23,7 +22,8 @@ struct Vertex {
     glm::vec3 normal;
     glm::vec2 uv;
     // rgb: a fixed colour, a: how much it replaces the material colour
-    // (0 = material colour, 1 = this colour); the note's paper strap uses it.
+    // (0 = material colour, 1 = this colour); a model's material colours and
+    // tints ride here.
     glm::vec4 paint{0.f};
 };
 
@@ -43,9 +43,7 @@ MeshData BuildCylinder(int segments = 24);
 MeshData BuildSphere(int rings = 12, int segments = 20);
 MeshData BuildPlane();
 MeshData BuildQuad();
-MeshData BuildWheel(int segments = 28);
-MeshData BuildNote();
-// The mesh of one kind (None and Rider give an empty mesh).
+// The mesh of one kind (None gives an empty mesh).
 MeshData BuildMesh(MeshKind kind);
 
 }  // namespace platform::render

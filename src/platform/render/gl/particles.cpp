@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/particle_system.hpp"
 
@@ -21,49 +22,31 @@ uint64_t Next(uint64_t& s) {
 float Unit(uint64_t& s) { return static_cast<float>(Next(s) >> 40) / static_cast<float>(1ull << 24); }
 float Range(uint64_t& s, float a, float b) { return a + (b - a) * Unit(s); }
 
-glm::vec4 Tint(const glm::vec4& base, const glm::vec4& c) { return base * c; }
-
-glm::vec4 PaletteColor(const std::string& effect, uint64_t& rng) {
-    if (effect == "money") {
-        const float l = Range(rng, 0.8f, 1.1f);
-        return {0.35f * l, 0.78f * l, 0.32f * l, 1.f};
-    }
-    if (effect == "gold") {
-        const float l = Range(rng, 0.85f, 1.15f);
-        return {1.f * l, 0.8f * l, 0.22f * l, 1.f};
-    }
-    if (effect == "gem") return Unit(rng) < 0.6f ? glm::vec4(0.3f, 0.9f, 1.f, 1.f) : glm::vec4(0.75f, 0.45f, 1.f, 1.f);
-    if (effect == "glow") return {1.f, 0.95f, 0.7f, 0.7f};
-    if (effect == "confetti") {
-        static const glm::vec4 kColors[] = {{0.95f, 0.25f, 0.3f, 1}, {0.2f, 0.6f, 1.f, 1}, {1.f, 0.85f, 0.2f, 1},
-                                            {0.3f, 0.85f, 0.4f, 1}, {0.85f, 0.35f, 0.95f, 1}, {1.f, 0.55f, 0.15f, 1}};
-        return kColors[Next(rng) % 6];
-    }
-    return {1.f, 0.9f, 0.6f, 1.f};
-}
-
 }  // namespace
 
-EffectLook LookOf(const std::string& effect) {
-    if (effect == "money") return {ParticleShape::Flake, false, 4.f, 1.2f, 0.3f};
-    if (effect == "gold") return {ParticleShape::Sparkle, false, 7.f, 0.8f, 0.4f};
-    if (effect == "gem") return {ParticleShape::Diamond, false, 6.f, 0.8f, 0.4f};
-    if (effect == "glow") return {ParticleShape::Soft, true, -1.5f, 1.5f, 0.5f};
-    if (effect == "confetti") return {ParticleShape::Flake, false, 3.f, 1.6f, 0.4f};
-    return {ParticleShape::Sparkle, true, 5.f, 1.f, 0.5f};
+const ParticleLook& ParticleSimulator::Look(const std::string& path) {
+    if (path.empty()) return default_;
+    auto it = looks_.find(path);
+    if (it == looks_.end()) {
+        auto look = std::make_unique<ParticleLook>();
+        std::vector<std::string> errors;
+        if (!LoadParticleLook(root_, path, *look, errors))
+            for (const std::string& e : errors) log::Error("assets: " + e + " (drawn with the default look)");
+        it = looks_.emplace(path, std::move(look)).first;
+    }
+    return *it->second;
 }
 
-void ParticleSimulator::Spawn(ParticleSystem& ps, State& s, int n) {
-    const EffectLook look = LookOf(ps.effect);
+void ParticleSimulator::Spawn(ParticleSystem& ps, const ParticleLook& look, State& s, int n) {
     const Transform& t = ps.transform();
     const glm::vec3 origin = t.position();
     const glm::vec3 up = t.up();
     const float tau = glm::two_pi<float>();
     // Cap a single frame's burst: a runaway emitter must not stall the frame.
-    n = std::min(n, 4000);
+    n = std::min(n * look.count, 4000);
     for (int i = 0; i < n; ++i) {
-        // A cone of about 50 degrees around the emitter's up, confetti wider.
-        const float spread = ps.effect == "confetti" ? 0.9f : 0.6f;
+        // A cone around the emitter's up.
+        const float spread = look.spread;
         const float a = Range(s.rng, 0.f, tau);
         const float r = spread * std::sqrt(Unit(s.rng));
         glm::vec3 side = glm::normalize(glm::cross(up, std::abs(up.y) > 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0)));
@@ -71,14 +54,15 @@ void ParticleSimulator::Spawn(ParticleSystem& ps, State& s, int n) {
         const glm::vec3 dir = glm::normalize(up + side * (r * std::cos(a)) + side2 * (r * std::sin(a)));
         Particle p;
         p.position = origin + dir * (ps.size * 0.5f * Unit(s.rng));
-        p.velocity = dir * ps.speed * Range(s.rng, 0.6f, 1.1f);
-        p.color = Tint(PaletteColor(ps.effect, s.rng), ps.color);
-        p.size = ps.size * Range(s.rng, 1.f - look.sizeJitter, 1.f + look.sizeJitter);
-        p.life = std::max(0.05f, ps.lifetime * Range(s.rng, 0.7f, 1.15f));
+        p.velocity = dir * ps.speed * Range(s.rng, look.speed.x, look.speed.y);
+        const glm::vec4 pick = look.colors.size() == 1 ? look.colors[0] : look.colors[Next(s.rng) % look.colors.size()];
+        const float l = look.brightness.x == look.brightness.y ? look.brightness.x : Range(s.rng, look.brightness.x, look.brightness.y);
+        p.color = glm::vec4(glm::vec3(pick) * l, pick.a) * ps.color;
+        p.size = ps.size * Range(s.rng, look.size.x, look.size.y);
+        p.life = std::max(0.05f, ps.lifetime * Range(s.rng, look.life.x, look.life.y));
         p.angle = Range(s.rng, 0.f, tau);
-        p.spin = Range(s.rng, -8.f, 8.f);
-        p.shape = look.shape;
-        p.additive = look.additive;
+        p.spin = Range(s.rng, -look.spin, look.spin);
+        p.look = &look;
         s.particles.push_back(p);
     }
 }
@@ -90,7 +74,10 @@ void ParticleSimulator::Update(const std::vector<ParticleSystem*>& live, float d
         const uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
         auto [it, fresh] = systems_.try_emplace(key);
         State& s = it->second;
-        if (fresh) s.rng = key * 0x2545F4914F6CDD1Dull + 1;
+        // Seeded by the order systems first appear to this simulator (the
+        // scene's order), not by their handles, which depend on what the
+        // process made before: the same scene gives the same particles.
+        if (fresh) s.rng = ++systemsSeen_ * 0x2545F4914F6CDD1Dull + 1;
         s.seen = true;
         int n = ps->pendingEmit;
         ps->pendingEmit = 0;
@@ -100,8 +87,8 @@ void ParticleSimulator::Update(const std::vector<ParticleSystem*>& live, float d
             s.rateCarry -= static_cast<float>(whole);
             n += whole;
         }
-        if (n > 0) Spawn(*ps, s, n);
-        const EffectLook look = LookOf(ps->effect);
+        const ParticleLook& look = Look(ps->look);
+        if (n > 0) Spawn(*ps, look, s, n);
         const float damp = std::exp(-look.drag * dt);
         for (Particle& p : s.particles) {
             p.age += dt;

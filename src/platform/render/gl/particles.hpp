@@ -4,17 +4,20 @@
 // Each system's bursts (ParticleSystem::pendingEmit) are taken once per frame
 // and turned into particles in world space at the system's position; they
 // then fly on their own, so moving or destroying the emitter leaves them be
-// (destroying it clears them). Looks by effect name:
-//   money    green note flakes fluttering down      gold  yellow sparkles, heavy
-//   gem      cyan/violet diamonds                   glow  soft additive puffs rising
-//   confetti many-coloured spinning flakes          spark (and anything else) small bright sparks
+// (destroying it clears them). What they look like comes from the system's
+// look file (particle_look.hpp), read once per path; a look that cannot be
+// read is reported once in the log and drawn with the default look.
 // Randomness is a private generator seeded per system, so effects never use
 // the game's random numbers and shots are reproducible.
 #include <glm/glm.hpp>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/render/data/particle_look.hpp"
 
 namespace platform {
 class ParticleSystem;
@@ -22,7 +25,8 @@ class ParticleSystem;
 
 namespace platform::render {
 
-enum class ParticleShape : int { Soft = 0, Flake = 1, Diamond = 2, Sparkle = 3 };
+using platform::ParticleLook;
+using platform::ParticleShape;
 
 struct Particle {
     glm::vec3 position;
@@ -33,21 +37,13 @@ struct Particle {
     float life;      // s
     float angle;     // radians, in the view plane
     float spin;      // radians/s
-    ParticleShape shape;
-    bool additive;
+    const ParticleLook* look;  // owned by the simulator, lives as long as it
 };
-
-struct EffectLook {
-    ParticleShape shape;
-    bool additive;
-    float gravity;   // units/s² downwards
-    float drag;      // 1/s
-    float sizeJitter;
-};
-EffectLook LookOf(const std::string& effect);
 
 class ParticleSimulator {
 public:
+    // `assetsRoot`: where look paths are read from.
+    explicit ParticleSimulator(std::filesystem::path assetsRoot = {}) : root_(std::move(assetsRoot)) {}
     // Takes new bursts and looping emission of every live system and advances
     // all particles by dt (s). Systems missing from `live` are forgotten.
     void Update(const std::vector<ParticleSystem*>& live, float dt);
@@ -59,6 +55,8 @@ public:
     }
     size_t count() const;
     void Clear() { systems_.clear(); }
+    // The look of a path (the default look for "" or a file that cannot be read).
+    const ParticleLook& Look(const std::string& path);
 
 private:
     struct State {
@@ -67,9 +65,13 @@ private:
         float rateCarry = 0.f;  // fraction of a particle owed by looping emission
         bool seen = false;
     };
-    void Spawn(ParticleSystem& ps, State& s, int n);
+    void Spawn(ParticleSystem& ps, const ParticleLook& look, State& s, int n);
 
+    std::filesystem::path root_;
     std::unordered_map<uint64_t, State> systems_;  // by handle (slot and generation)
+    uint64_t systemsSeen_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<ParticleLook>> looks_;
+    ParticleLook default_;
 };
 
 }  // namespace platform::render

@@ -64,10 +64,11 @@ void SceneRenderer::DrawParticles(const glm::mat4& viewProj, const glm::mat4& vi
     int alphaCount = 0;
     for (int pass = 0; pass < 2; ++pass)
         particles_.ForEach([&](const Particle& p) {
-            if (p.additive != (pass == 1)) return;
+            if (p.look->additive != (pass == 1)) return;
             const float f = p.age / p.life;
-            data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a,
-                                     p.angle, static_cast<float>(static_cast<int>(p.shape)), f, 0.f});
+            const glm::vec4 c = p.color * p.look->OverLife(f);
+            data.insert(data.end(), {p.position.x, p.position.y, p.position.z, p.size, c.r, c.g, c.b, c.a,
+                                     p.angle, static_cast<float>(static_cast<int>(p.look->shape)), f, 0.f});
             if (pass == 0) ++alphaCount;
         });
     const int total = static_cast<int>(data.size() / 12);

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/particle_system.hpp"
@@ -24,8 +25,9 @@ uint64_t ObjectKey(const Object& o) {
 
 namespace {
 
-constexpr MeshKind kDrawnKinds[] = {MeshKind::Box,  MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Plane,
-                                    MeshKind::Quad, MeshKind::Wheel,    MeshKind::Note};
+constexpr MeshKind kDrawnKinds[] = {MeshKind::Box, MeshKind::Cylinder, MeshKind::Sphere, MeshKind::Plane, MeshKind::Quad};
+// Ids of model meshes start here (below: MeshKind values).
+constexpr int kFirstModelMesh = 1000;
 
 // Objects the renderer sees: active, in a loaded scene (or surviving loads).
 bool Visible(const Engine& e, const GameObject& go) {
@@ -41,18 +43,12 @@ const Animator* FindAnimator(const Transform& t) {
 
 glm::vec3 Rgb(const glm::vec4& c) { return glm::vec3(c); }
 
-// The rider's parts are small on screen: spheres and cylinders of their own,
-// with fewer facets than the scene's (a figure is ~30 parts).
-constexpr int kRiderSphere = 100, kRiderCylinder = 101;
-
 int MeshId(MeshKind k) { return static_cast<int>(k); }
 
 // Drawing order of opaque batches: kinds that are usually small and in front first.
 int DrawRank(int id) {
-    if (id == kRiderSphere || id == kRiderCylinder) return 1;
+    if (id >= kFirstModelMesh) return 0;  // models: mostly small props and figures
     switch (static_cast<MeshKind>(id)) {
-        case MeshKind::Note: return 0;
-        case MeshKind::Wheel: return 1;
         case MeshKind::Sphere: return 2;
         case MeshKind::Cylinder: return 3;
         case MeshKind::Quad: return 4;
@@ -61,11 +57,47 @@ int DrawRank(int id) {
     }
 }
 
+// A glTF mesh's primitives as GPU mesh data, one per texture: each vertex
+// carries its material's base colour and how much of it stays (1 - tint).
+std::vector<std::pair<std::string, MeshData>> SplitByTexture(const Model& model, const ModelMesh& mesh) {
+    std::vector<std::pair<std::string, MeshData>> out;
+    for (const ModelPrimitive& p : mesh.primitives) {
+        const ModelMaterial* mat = p.material >= 0 ? &model.materials[p.material] : nullptr;
+        const std::string tex = mat ? mat->texture : std::string();
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == tex; });
+        if (it == out.end()) {
+            out.push_back({tex, {}});
+            it = std::prev(out.end());
+        }
+        MeshData& d = it->second;
+        const glm::vec4 paint = mat ? glm::vec4(glm::vec3(mat->baseColor), 1.f - mat->tint) : glm::vec4(1.f, 1.f, 1.f, 1.f);
+        const auto base = static_cast<uint32_t>(d.vertices.size());
+        for (const ModelVertex& v : p.vertices) d.vertices.push_back({v.position, v.normal, v.uv, paint});
+        for (uint32_t i : p.indices) d.indices.push_back(base + i);
+    }
+    return out;
+}
+
+void Bounds(const MeshData& d, glm::vec3& centre, glm::vec3& half) {
+    if (d.vertices.empty()) {
+        centre = glm::vec3(0.f);
+        half = glm::vec3(0.f);
+        return;
+    }
+    glm::vec3 lo = d.vertices[0].position, hi = lo;
+    for (const Vertex& v : d.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    centre = (lo + hi) * 0.5f;
+    half = (hi - lo) * 0.5f;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(std::string assetsDir)
     : assetsDir_(std::move(assetsDir)), textures_(std::make_unique<TextureCache>(assetsDir_)),
-      ui_(std::make_unique<UiRenderer>()) {}
+      ui_(std::make_unique<UiRenderer>()), nextModelMesh_(kFirstModelMesh), models_(assetsDir_), particles_(assetsDir_) {}
 
 SceneRenderer::~SceneRenderer() {
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -81,14 +113,12 @@ bool SceneRenderer::Init(std::string& error) {
     if (!particle_.Build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error)) return false;
     if (!quads_.Init(error)) return false;
     for (MeshKind k : kDrawnKinds) {
-        auto m = std::make_unique<GpuMesh>();
-        m->Upload(BuildMesh(k));
-        meshes_[MeshId(k)] = std::move(m);
+        DrawMesh& m = meshes_[MeshId(k)];
+        m.gpu = std::make_unique<GpuMesh>();
+        m.gpu->Upload(BuildMesh(k));
+        m.centre = glm::vec3(0.f);
+        m.half = glm::vec3(0.5f);  // unit sized
     }
-    meshes_[kRiderSphere] = std::make_unique<GpuMesh>();
-    meshes_[kRiderSphere]->Upload(BuildSphere(7, 12));
-    meshes_[kRiderCylinder] = std::make_unique<GpuMesh>();
-    meshes_[kRiderCylinder]->Upload(BuildCylinder(10));
     instanceBuffer_.Create(GL_ARRAY_BUFFER);
     glGenVertexArrays(1, &skyVao_);
 
@@ -129,7 +159,6 @@ bool SceneRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    noteTexture_ = textures_->Get("@note");
     textures_->white();
     if (!ui_->Init(*this, error)) return false;
     if (std::string gl = TakeGlError(); !gl.empty()) {
@@ -146,6 +175,26 @@ bool SceneRenderer::Preload(Engine& engine, std::vector<std::string>& errors) {
         if (!go) continue;
         for (const auto& c : go->components())
             if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->sharedMaterial()) {
+                if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && !mr->model.empty() &&
+                    std::find(reported.begin(), reported.end(), mr->model) == reported.end()) {
+                    std::string error;
+                    GpuModel* gm = ModelFor(mr->model, &error);
+                    if (!gm) {
+                        errors.push_back("assets: " + error + " (model of object '" + go->name + "')");
+                        reported.push_back(mr->model);
+                    } else {
+                        for (const auto& parts : gm->parts)
+                            for (const ModelPart& part : parts) {
+                                if (part.texture.empty() ||
+                                    std::find(reported.begin(), reported.end(), part.texture) != reported.end())
+                                    continue;
+                                if (!textures_->Preload(part.texture, error)) {
+                                    errors.push_back(error + " (texture of model " + mr->model + ", object '" + go->name + "')");
+                                    reported.push_back(part.texture);
+                                }
+                            }
+                    }
+                }
                 const std::string& path = r->sharedMaterial()->mainTexture;
                 if (std::find(reported.begin(), reported.end(), path) != reported.end()) continue;
                 std::string error;
@@ -174,11 +223,7 @@ void SceneRenderer::Advance(Engine& engine, float dt) {
                 if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
             } else if (t == typeid(MeshRenderer)) {
                 auto* mr = static_cast<MeshRenderer*>(p);
-                if (mr->mesh != MeshKind::Rider) continue;
-                const Animator* a = FindAnimator(mr->transform());
-                auto [it, fresh] = poses_.try_emplace(ObjectKey(*mr), PoseState{TargetPose(a), true});
-                it->second.seen = true;
-                if (!fresh && (!a || a->enabled())) it->second.w = BlendPose(it->second.w, TargetPose(a), dt);
+                if (!mr->model.empty()) AdvanceAnimation(*mr, dt);
             }
         }
     }
@@ -197,20 +242,128 @@ void SceneRenderer::AddInstance(int mesh, GLuint texture, const InstanceData& d)
     batches_.back().instances.push_back(d);
 }
 
-void SceneRenderer::AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key, float poseTime) {
-    auto it = poses_.find(key);
-    const PoseWeights w = it != poses_.end() ? it->second.w : PoseWeights{};
-    parts_.clear();
-    BuildRiderParts(w, poseTime, parts_);
+SceneRenderer::GpuModel* SceneRenderer::ModelFor(const std::string& path, std::string* error) {
+    if (lastModelPath_ && *lastModelPath_ == path) return lastModel_->model ? lastModel_ : nullptr;
+    auto it = gpuModels_.find(path);
+    if (it == gpuModels_.end()) {
+        GpuModel gm;
+        std::string why;
+        gm.model = models_.Get(path, why);
+        if (!gm.model) {
+            log::Error("assets: " + why + " (not drawn)");
+        } else {
+            for (const ModelMesh& mesh : gm.model->meshes) {
+                std::vector<ModelPart> parts;
+                for (auto& [texture, data] : SplitByTexture(*gm.model, mesh)) {
+                    const int id = nextModelMesh_++;
+                    DrawMesh& dm = meshes_[id];
+                    dm.gpu = std::make_unique<GpuMesh>();
+                    dm.gpu->Upload(data);
+                    Bounds(data, dm.centre, dm.half);
+                    parts.push_back({id, texture, 0});
+                }
+                gm.parts.push_back(std::move(parts));
+            }
+            std::vector<NodePose> rest;
+            RestPoses(*gm.model, rest);
+            NodeMatrices(*gm.model, rest, gm.rest);
+        }
+        it = gpuModels_.emplace(path, std::move(gm)).first;
+    }
+    lastModelPath_ = &it->first;
+    lastModel_ = &it->second;
+    if (!it->second.model) {
+        if (error) models_.Get(path, *error);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+int ChooseClip(const Animator* a, const Model& model) {
+    if (model.clips.empty()) return -1;
+    if (a && !a->clips.empty()) {
+        for (const std::string& name : a->clips)
+            if (a->GetBool(name)) return model.FindClip(name);
+        return model.FindClip(a->clips.back());
+    }
+    if (a)
+        for (size_t i = 0; i < model.clips.size(); ++i)
+            if (a->GetBool(model.clips[i].name)) return static_cast<int>(i);
+    return 0;
+}
+
+void BlendWeights(std::vector<float>& w, size_t clips, int target, float dt, float blendTime) {
+    if (w.size() != clips) {
+        w.assign(clips, 0.f);
+        if (target >= 0 && static_cast<size_t>(target) < clips) w[target] = 1.f;
+        return;
+    }
+    const float k = blendTime > 0.f ? std::clamp(dt / blendTime, 0.f, 1.f) : 1.f;
+    float sum = 0.f;
+    for (size_t i = 0; i < clips; ++i) {
+        const float want = static_cast<int>(i) == target ? 1.f : 0.f;
+        w[i] += (want - w[i]) * k;
+        sum += w[i];
+    }
+    if (sum > 1e-4f)
+        for (float& x : w) x /= sum;
+}
+
+void SceneRenderer::AdvanceAnimation(const MeshRenderer& mr, float dt) {
+    GpuModel* gm = ModelFor(mr.model, nullptr);
+    if (!gm || gm->model->clips.empty()) return;
+    const Animator* a = FindAnimator(mr.transform());
+    auto [it, fresh] = poses_.try_emplace(ObjectKey(mr));
+    PoseState& st = it->second;
+    st.seen = true;
+    if (fresh || !a || a->enabled())
+        BlendWeights(st.weights, gm->model->clips.size(), ChooseClip(a, *gm->model), dt, a ? a->blendTime : 0.f);
+}
+
+void SceneRenderer::AddModel(const MeshRenderer& mr, GpuModel& gm, const Material& m, InstanceData d, bool transparent, float emission) {
+    const Model& model = *gm.model;
+    const glm::mat4 world = d.model;
+    // Node matrices: posed by the animator's clips, else the rest pose.
+    const std::vector<glm::mat4>* nodes = &gm.rest;
+    if (!model.clips.empty()) {
+        if (auto it = poses_.find(ObjectKey(mr)); it != poses_.end()) {
+            const Animator* a = FindAnimator(mr.transform());
+            const float time = a ? a->poseTime : 0.f;
+            clipScratch_.clear();
+            for (size_t i = 0; i < it->second.weights.size(); ++i)
+                if (it->second.weights[i] > 1e-4f) clipScratch_.push_back({static_cast<int>(i), it->second.weights[i], time});
+            BlendClips(model, clipScratch_, poseScratch_, poseScratch2_);
+            NodeMatrices(model, poseScratch_, nodeScratch_);
+            nodes = &nodeScratch_;
+        }
+    }
     const GLuint white = textures_->white();
-    for (const RiderPart& part : parts_) {
-        InstanceData d = base;
-        d.model = world * part.local;
-        PackEmission(d, base.model[0][3]);
-        d.color = part.dressed ? base.color : part.color;
-        d.uv = {0, 0, 1, 1};
-        const int id = part.mesh == MeshKind::Sphere ? kRiderSphere : part.mesh == MeshKind::Cylinder ? kRiderCylinder : MeshId(part.mesh);
-        AddInstance(id, part.mesh == MeshKind::Note ? noteTexture_ : white, d);
+    const GLuint override = m.mainTexture.empty() ? 0 : textures_->Get(m.mainTexture);
+    auto draw = [&](int n, const glm::mat4& place) {
+        const ModelNode& node = model.nodes[n];
+        if (node.mesh < 0) return;
+        for (ModelPart& part : gm.parts[node.mesh]) {
+            if (!part.textureId && !part.texture.empty()) part.textureId = textures_->Get(part.texture);
+            const GLuint tex = override ? override : part.texture.empty() ? white : part.textureId;
+            d.model = place;
+            PackEmission(d, emission);
+            if (transparent) transparent_.push_back({part.mesh, tex, d, 0.f});
+            else AddInstance(part.mesh, tex, d);
+        }
+    };
+    // Every node under the start, by a work list; `relative` undoes the start's own placement.
+    const int start = mr.node.empty() ? -1 : model.FindNode(mr.node);
+    if (!mr.node.empty() && start < 0) return;  // reported by the asset check
+    const glm::mat4 relative = start >= 0 ? glm::inverse((*nodes)[start]) : glm::mat4(1.f);
+    std::vector<int>& work = workScratch_;
+    work.clear();
+    if (start >= 0) work.push_back(start);
+    else work.insert(work.end(), model.roots.begin(), model.roots.end());
+    while (!work.empty()) {
+        const int n = work.back();
+        work.pop_back();
+        draw(n, start >= 0 ? world * (relative * (*nodes)[n]) : world * (*nodes)[n]);
+        work.insert(work.end(), model.nodes[n].children.begin(), model.nodes[n].children.end());
     }
 }
 
@@ -237,15 +390,13 @@ void SceneRenderer::Collect(Engine& engine) {
                 d.color = m->color;
                 d.uv = {m->mainTextureOffset.x, m->mainTextureOffset.y, m->mainTextureScale.x, m->mainTextureScale.y};
                 const float emission = std::clamp(m->emission, 0.f, 1.f);
-                if (mr->mesh == MeshKind::Rider) {
-                    const Animator* a = FindAnimator(mr->transform());
-                    InstanceData base = d;
-                    PackEmission(base, emission);
-                    AddRider(d.model, base, ObjectKey(*mr), a ? a->poseTime : engine.time().time);
+                if (!mr->model.empty()) {
+                    if (GpuModel* gm = ModelFor(mr->model, nullptr))
+                        AddModel(*mr, *gm, *m, d, m->transparent || m->color.a < 0.999f, emission);
                     continue;
                 }
                 PackEmission(d, emission);
-                const GLuint tex = m->mainTexture.empty() ? (mr->mesh == MeshKind::Note ? noteTexture_ : white) : textures_->Get(m->mainTexture);
+                const GLuint tex = m->mainTexture.empty() ? white : textures_->Get(m->mainTexture);
                 if (m->transparent || m->color.a < 0.999f) transparent_.push_back({MeshId(mr->mesh), tex, d, 0.f});
                 else AddInstance(MeshId(mr->mesh), tex, d);
             } else if (t == typeid(TextMesh)) {
@@ -323,7 +474,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
         // is then rejected by the depth test before any shading.
         std::stable_sort(batches_.begin(), batches_.end(),
                          [](const Batch& a, const Batch& b) { return DrawRank(a.mesh) < DrawRank(b.mesh); });
-        // Within a big batch (piles of notes) nearer first too.
+        // Within a big batch (piles of one prop) nearer first too.
         const glm::vec3 fwd = ct.forward();
         for (Batch& b : batches_)
             if (b.instances.size() > 16)
@@ -357,7 +508,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
             auto it = meshes_.find(b.mesh);
             if (it == meshes_.end()) continue;
             useProgramFor(b.texture);
-            it->second->DrawInstanced(instanceBuffer_.id(), b.offset, static_cast<int>(b.instances.size()));
+            it->second.gpu->DrawInstanced(instanceBuffer_.id(), b.offset, static_cast<int>(b.instances.size()));
             ++stats_.drawCalls;
         }
 
@@ -380,7 +531,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
                 auto it = meshes_.find(transparent_[i].mesh);
                 if (it != meshes_.end()) {
                     useProgramFor(transparent_[i].texture);
-                    it->second->DrawInstanced(instanceBuffer_.id(), (transparentStart + i) * sizeof(InstanceData), static_cast<int>(j - i));
+                    it->second.gpu->DrawInstanced(instanceBuffer_.id(), (transparentStart + i) * sizeof(InstanceData), static_cast<int>(j - i));
                     ++stats_.drawCalls;
                 }
                 i = j;
@@ -414,23 +565,28 @@ void SceneRenderer::Cull(const glm::mat4& viewProj) {
     // Frustum planes (Gribb-Hartmann) from the rows of the view-projection.
     const glm::mat4 t = glm::transpose(viewProj);
     const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    auto outside = [&](const InstanceData& d) {
-        // Meshes fill their unit box: the bounding sphere's radius is half its scaled diagonal.
-        const glm::vec3 c(d.model[3]);
-        const float r = 0.5f * std::sqrt(glm::dot(glm::vec3(d.model[0]), glm::vec3(d.model[0])) +
-                                         glm::dot(glm::vec3(d.model[1]), glm::vec3(d.model[1])) +
-                                         glm::dot(glm::vec3(d.model[2]), glm::vec3(d.model[2])));
+    auto outside = [&](const InstanceData& d, const DrawMesh& m) {
+        // The bounding sphere of the mesh's box, placed by the instance.
+        const glm::vec3 c(ModelOf(d) * glm::vec4(m.centre, 1.f));
+        const glm::vec3 a = glm::vec3(d.model[0]) * m.half.x, b = glm::vec3(d.model[1]) * m.half.y, e = glm::vec3(d.model[2]) * m.half.z;
+        const float r = std::sqrt(glm::dot(a, a) + glm::dot(b, b) + glm::dot(e, e));
         for (const glm::vec4& p : planes)
             if (glm::dot(glm::vec3(p), c) + p.w < -r * glm::length(glm::vec3(p))) return true;
         return false;
     };
+    static const DrawMesh kUnit{};
+    auto meshOf = [&](int id) -> const DrawMesh& {
+        auto it = meshes_.find(id);
+        return it != meshes_.end() ? it->second : kUnit;
+    };
     for (Batch& b : batches_) {
         const size_t before = b.instances.size();
-        std::erase_if(b.instances, outside);
+        const DrawMesh& m = meshOf(b.mesh);
+        std::erase_if(b.instances, [&](const InstanceData& d) { return outside(d, m); });
         stats_.culled += static_cast<int>(before - b.instances.size());
     }
     const size_t before = transparent_.size();
-    std::erase_if(transparent_, [&](const Transparent& tr) { return outside(tr.data); });
+    std::erase_if(transparent_, [&](const Transparent& tr) { return outside(tr.data, meshOf(tr.mesh)); });
     stats_.culled += static_cast<int>(before - transparent_.size());
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // SceneRenderer: draws what the loaded scenes hold, as the main camera sees it:
-// sky, lit meshes (instanced by mesh and texture), riders posed by their
-// animators, transparent meshes back to front, 3D text labels, particles,
-// then the UI on top. The game never calls GL; it only sets components.
+// sky, lit meshes and models (instanced by mesh and texture), models posed
+// by their animators' clips, transparent meshes back to front, 3D text
+// labels, particles, then the UI on top. The game never calls GL; it only
+// sets components.
 //
 // Needs a current OpenGL 3.3 core context for Init and every call after it.
 // Advance() steps what the renderer animates (particles, animator time) and
@@ -17,15 +18,18 @@
 #include "platform/render/gl/gpu_mesh.hpp"
 #include "platform/render/gl/particles.hpp"
 #include "platform/render/gl/quad_batch.hpp"
-#include "platform/render/gl/rider_figure.hpp"
+#include "platform/render/model/model.hpp"
 #include "platform/render/gl/texture_cache.hpp"
 
 namespace platform {
+class Animator;
 class Engine;
 class Camera;
 class Object;
+class MeshRenderer;
 class ParticleSystem;
 class TextMesh;
+struct Material;
 }
 
 namespace platform::render {
@@ -53,7 +57,8 @@ public:
     // Builds shaders, meshes and the glyph atlas of fonts/DejaVuSans.ttf.
     // False with a message (a missing or corrupt font names its path).
     bool Init(std::string& error);
-    // Loads every texture and sprite the loaded scenes use; one message per bad file.
+    // Loads every model, texture and sprite the loaded scenes use; one
+    // message per bad file.
     bool Preload(Engine& engine, std::vector<std::string>& errors);
     void Advance(Engine& engine, float dt);
     // Draws into the bound framebuffer, `width` x `height` pixels from (x, y).
@@ -67,10 +72,11 @@ public:
     UiRenderer& ui() { return *ui_; }
     const ParticleSimulator& particles() const { return particles_; }
     const RenderStats& stats() const { return stats_; }
+    ModelCache& models() { return models_; }
 
 private:
     struct Batch {
-        int mesh;  // a MeshKind, or one of the rider's own low-detail meshes
+        int mesh;  // a MeshKind, or a mesh of a model (kFirstModelMesh and up)
         GLuint texture;
         std::vector<InstanceData> instances;
         size_t offset = 0;  // bytes into the instance buffer this frame
@@ -83,7 +89,21 @@ private:
     };
     void Collect(Engine& engine);
     void AddInstance(int mesh, GLuint texture, const InstanceData& d);
-    void AddRider(const glm::mat4& world, const InstanceData& base, uint64_t key, float poseTime);
+    // A model's GPU meshes: per glTF mesh, one GPU mesh per texture its
+    // primitives use (the colours of its materials ride in the vertices).
+    struct ModelPart {
+        int mesh;
+        std::string texture;  // asset path, empty: none
+        GLuint textureId = 0;
+    };
+    struct GpuModel {
+        const Model* model = nullptr;  // null: the file failed (reported once)
+        std::vector<std::vector<ModelPart>> parts;  // by glTF mesh
+        std::vector<glm::mat4> rest;                // node matrices at rest
+    };
+    GpuModel* ModelFor(const std::string& path, std::string* error);
+    void AddModel(const MeshRenderer& mr, GpuModel& gm, const Material& m, InstanceData d, bool transparent, float emission);
+    void AdvanceAnimation(const MeshRenderer& mr, float dt);
     void Cull(const glm::mat4& viewProj);
     void DrawSky(const glm::vec3& forward, const glm::vec3& right, const glm::vec3& up, const glm::vec3& sunDir);
     void DrawParticles(const glm::mat4& viewProj, const glm::mat4& view);
@@ -93,24 +113,36 @@ private:
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<UiRenderer> ui_;
     ShaderProgram lit_, litTextured_, sky_, particle_;
-    std::unordered_map<int, std::unique_ptr<GpuMesh>> meshes_;  // by MeshKind or rider mesh id
+    struct DrawMesh {
+        std::unique_ptr<GpuMesh> gpu;
+        glm::vec3 centre{0.f}, half{0.5f};  // bounds in the mesh's space
+    };
+    std::unordered_map<int, DrawMesh> meshes_;  // by MeshKind or model mesh id
+    int nextModelMesh_;
+    ModelCache models_;
+    std::unordered_map<std::string, GpuModel> gpuModels_;
+    const std::string* lastModelPath_ = nullptr;  // the last lookup, reused for runs of one model
+    GpuModel* lastModel_ = nullptr;
     StreamBuffer instanceBuffer_;
     GLuint skyVao_ = 0, particleVao_ = 0, particleCorners_ = 0;
     StreamBuffer particleBuffer_;
     QuadBatch quads_;
     GlyphAtlas font_;
     GLuint fontTexture_ = 0;
-    GLuint noteTexture_ = 0;
 
     ParticleSimulator particles_;
+    // Clip weights of each animated model renderer (by object key).
     struct PoseState {
-        PoseWeights w;
-        bool seen;
+        std::vector<float> weights;  // per clip of the model
+        bool seen = false;
     };
-    std::unordered_map<uint64_t, PoseState> poses_;  // by rider renderer
+    std::unordered_map<uint64_t, PoseState> poses_;
     std::vector<ParticleSystem*> systemScratch_;
     std::vector<float> particleScratch_;
-    std::vector<RiderPart> parts_;
+    std::vector<ClipWeight> clipScratch_;
+    std::vector<NodePose> poseScratch_, poseScratch2_;
+    std::vector<glm::mat4> nodeScratch_;
+    std::vector<int> workScratch_;
 
     // Per-frame scratch, kept to avoid allocation.
     std::vector<Batch> batches_;
@@ -128,5 +160,13 @@ private:
 
 // Key of an engine object for the renderer's per-object state.
 uint64_t ObjectKey(const Object& o);
+
+// The clip an animator asks of a model (Animator's rule), -1 when the model
+// has no clips.
+int ChooseClip(const Animator* animator, const Model& model);
+// Moves clip weights towards `target` (weight 1, the others 0) by dt over a
+// full change of `blendTime` s, keeping their sum 1. A fresh (empty) list
+// starts at the target.
+void BlendWeights(std::vector<float>& weights, size_t clips, int target, float dt, float blendTime);
 
 }  // namespace platform::render

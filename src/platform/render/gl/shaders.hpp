@@ -33,7 +33,7 @@ uniform vec3 uCamForward;
 out vec2 vUV;
 #endif
 out vec4 vMul;   // texture multiplier (material colour, light) and alpha
-out vec3 vAdd;   // the vertex's own paint (lit) and the highlight
+out vec3 vAdd;   // the vertex's own paint (lit), also under the texture
 out float vDepth; // distance along the view direction (fog), linear across a triangle
 void main() {
     mat4 model = mat4(vec4(iModel0.xyz, 0.0), iModel1, iModel2, iModel3);  // iModel0.w is the emission
@@ -75,7 +75,7 @@ void main() {
 #else
     vec4 t = vec4(1.0);  // untextured: no sampling at all
 #endif
-    vec3 c = t.rgb * vMul.rgb + vAdd;
+    vec3 c = t.rgb * (vMul.rgb + vAdd);
     float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog * fog), t.a * vMul.a);
 }
@@ -157,7 +157,7 @@ flat out int vShape;
 void main() {
     float c = cos(iParams.x), s = sin(iParams.x);
     int shape = int(iParams.y + 0.5);
-    // Flakes are oblong, like little notes.
+    // Flakes are oblong, like scraps of paper.
     vec2 stretch = shape == 1 ? vec2(1.0, 0.55) : vec2(1.0);
     vec2 q = vec2(c * aCorner.x * stretch.x - s * aCorner.y * stretch.y, s * aCorner.x * stretch.x + c * aCorner.y * stretch.y);
     vec3 world = iPosSize.xyz + (uCamRight * q.x + uCamUp * q.y) * iPosSize.w;

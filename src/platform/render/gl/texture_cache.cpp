@@ -25,34 +25,10 @@ ImageRGBA Blank(int w, int h) {
     return img;
 }
 
-// A banknote print in grey levels, to be tinted by the material colour:
-// pale margin, darker field, an oval emblem and guilloche-like bands.
-ImageRGBA NotePrint() {
-    const int w = 256, h = 128;
-    ImageRGBA img = Blank(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            const float edge = std::min(std::min(u, 1.f - u) * 2.f, std::min(v, 1.f - v));
-            float l = 0.78f;
-            if (edge < 0.07f) l = 1.0f;           // white margin
-            else if (edge < 0.1f) l = 0.6f;       // frame line
-            const float ex = (u - 0.5f) / 0.17f, ey = (v - 0.5f) / 0.32f;
-            const float e = ex * ex + ey * ey;
-            if (e < 1.f) l = e > 0.8f ? 0.55f : 0.95f - 0.15f * e;  // emblem
-            if (edge >= 0.1f && e >= 1.f) l -= 0.06f * (0.5f + 0.5f * std::sin(u * 90.f + std::sin(v * 12.f) * 3.f));
-            if (edge >= 0.1f && (std::abs(u - 0.2f) < 0.035f || std::abs(u - 0.8f) < 0.035f) && std::abs(v - 0.5f) < 0.2f)
-                l = 0.62f;  // value marks
-            Put(img, x, y, l, l, l);
-        }
-    return img;
-}
-
 }  // namespace
 
 ImageRGBA BuiltinTexture(const std::string& name) {
     if (name == "@white") return Blank(1, 1);
-    if (name == "@note") return NotePrint();
     if (name == "@stripes") {
         ImageRGBA img = Blank(64, 64);
         for (int y = 0; y < 64; ++y)

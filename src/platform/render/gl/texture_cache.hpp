@@ -2,9 +2,9 @@
 // Textures by asset path (relative to the assets folder), loaded on first use
 // with stb_image and kept for the life of the renderer.
 //
-// Names starting with '@' are textures made in code: "@white", "@note" (the
-// banknote print), "@stripes" (belt ribs), "@checker", "@circle" (a soft-edged
-// disc for UI sprites), "@round" (a rounded square).
+// Names starting with '@' are plain patterns made in code: "@white",
+// "@stripes", "@checker", "@circle" (a soft-edged disc), "@round" (a rounded
+// square). What a game looks like is in its PNG files.
 //
 // Preload reports a missing or corrupt file with its path; a texture that
 // first appears in the middle of a run is reported once in the log and drawn
