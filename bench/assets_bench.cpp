@@ -215,6 +215,11 @@ int main() {
                 ok = false;
             }
             engine.DiscardScene(kScene);
+            // Removed objects keep their memory to the end of the frame's
+            // destroy stage; in the game a frame follows every load. Without
+            // one here every round's 3000 objects would pile up and slow the
+            // next rounds of both clocks alike.
+            engine.Frame(0.f);
             ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
     }
