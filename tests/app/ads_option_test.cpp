@@ -13,38 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/tool_run.hpp"
+
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using support::ToolRun;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-ToolRun Tool(const std::string& args) {
-    static int n = 0;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("ads_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::create_directories(dir);
-    const std::string cmd = "'" + std::string(TILLRIDER_BINARY) + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                            (dir / "err").string() + "'";
-    ToolRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir / "out");
-    r.err = Slurp(dir / "err");
-    fs::remove_all(dir);
-    return r;
-}
+ToolRun Tool(const std::string& args) { return support::RunTool(args); }
 
 struct BadAds {
     const char* name;

@@ -19,22 +19,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/tool_run.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using support::Slurp;
+using support::ToolRun;
 
 fs::path FreshDir(const std::string& what) {
     static int n = 0;
@@ -45,18 +38,9 @@ fs::path FreshDir(const std::string& what) {
     return dir;
 }
 
-// Runs `tillrider <args>` with `env` (VAR=VALUE ...) in front.
+// Runs `tillrider <args>` with `env` (VAR=VALUE ...) in front, headless.
 ToolRun Tool(const std::string& args, const std::string& env = "") {
-    const fs::path dir = FreshDir("run");
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen " + env + " '" + std::string(TILLRIDER_BINARY) + "' " + args + " >'" +
-                            (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    ToolRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir / "out");
-    r.err = Slurp(dir / "err");
-    fs::remove_all(dir);
-    return r;
+    return support::RunTool(args, "SDL_VIDEODRIVER=offscreen " + env);
 }
 
 // The events of a game scene's first moments: the reporter's start-up pair,

@@ -20,40 +20,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/tool_run.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct SimRun {
-    int status = -1;
-    std::string out, err;
+struct SimRun : support::ToolRun {
     json summary;  // stdout parsed, when it is JSON
 };
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using support::Slurp;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // Runs `tillrider <command> <args>`; `env` is prepended (e.g. "TILLRIDER_ASSETS=/x").
 SimRun Tool(const std::string& command, const std::string& args, const std::string& env = "") {
-    static int n = 0;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::create_directories(dir);
-    const std::string cmd = env + (env.empty() ? "" : " ") + Quoted(TILLRIDER_BINARY) + " " + command + " " + args + " >" +
-                            Quoted((dir / "out").string()) + " 2>" + Quoted((dir / "err").string());
     SimRun r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(dir / "out");
-    r.err = Slurp(dir / "err");
+    static_cast<support::ToolRun&>(r) = support::RunTool(command + " " + args, env);
     r.summary = json::parse(r.out, nullptr, false);
-    fs::remove_all(dir);
     return r;
 }
 
