@@ -13,7 +13,7 @@ namespace app {
 bool InstallAnalytics(const RunOptions& o, std::string& error) {
     platform::QueueFileOptions q;
     if (!o.dataDir.empty()) q.folder = o.dataDir;
-    else if (o.persistSettings) q.folder = platform::SettingsStore::DefaultFolder();
+    else if (o.persistSettings) q.folder = platform::SettingsStore::DefaultFolder(kAppName, kDataDirVariable);
     if (!o.analyticsUrl.empty()) {
         platform::analytics::Endpoint e;
         if (!platform::analytics::ParseEndpoint(o.analyticsUrl, e, error)) {

@@ -7,6 +7,11 @@
 
 namespace app {
 
+// The game's name for its user data folder (settings, analytics queue) and
+// the environment variable that names another folder (tests, tools).
+inline constexpr const char* kAppName = "Tillrider";
+inline constexpr const char* kDataDirVariable = "TILLRIDER_DATA_DIR";
+
 // The scene list (build index = position), read when no --scene is given.
 inline constexpr const char* kSceneList = "scenes.json";
 

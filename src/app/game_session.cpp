@@ -319,7 +319,7 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     if (!o.dataDir.empty())
         engine_->SetSettings(std::make_unique<platform::SettingsStore>(o.dataDir));
     else if (o.persistSettings)
-        engine_->SetSettings(std::make_unique<platform::SettingsStore>(platform::SettingsStore::DefaultFolder()));
+        engine_->SetSettings(std::make_unique<platform::SettingsStore>(platform::SettingsStore::DefaultFolder(kAppName, kDataDirVariable)));
     // --set is for this run only: it never changes the stored file.
     for (size_t i = 0; i < values.size(); ++i) {
         const std::string& key = o.sets[i].first;

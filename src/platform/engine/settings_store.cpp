@@ -253,9 +253,9 @@ SettingsStore::SettingsStore(std::string folder) {
     Load();
 }
 
-std::string SettingsStore::DefaultFolder() {
-    if (const char* env = std::getenv("TILLRIDER_DATA_DIR"); env && *env) return env;
-    char* pref = SDL_GetPrefPath("Tillrider", "Tillrider");
+std::string SettingsStore::DefaultFolder(const std::string& app, const std::string& overrideVariable) {
+    if (const char* env = std::getenv(overrideVariable.c_str()); env && *env) return env;
+    char* pref = SDL_GetPrefPath(app.c_str(), app.c_str());
     if (!pref) {
         log::Error(fmt::format("settings: no user data folder ({}); using the current folder", SDL_GetError()));
         return ".";

@@ -2,9 +2,9 @@
 // Persisted ints and floats under string keys (the game's preferences).
 //
 // File: JSON object {"ints": {key: int}, "floats": {key: float}} in the
-// user's data folder (SDL_GetPrefPath("Tillrider", "Tillrider")), or the
-// folder named by the environment variable TILLRIDER_DATA_DIR (tests, tools,
-// --data-dir), created when missing.
+// user's data folder of the application (SDL_GetPrefPath(app, app)), or the
+// folder named by the application's environment variable (tests, tools,
+// --data-dir), created when missing. The application names both.
 //
 // Every write is durable: the file is written to a temporary file of this
 // write's own (settings.json.tmp-<pid>-<random>, created exclusively in the
@@ -73,9 +73,10 @@ public:
     SettingsStore() = default;
     // Persisted in `folder`/settings.json; loads it now.
     explicit SettingsStore(std::string folder);
-    // The user's data folder (TILLRIDER_DATA_DIR when set and not empty, else
-    // SDL_GetPrefPath; "." with an error logged when neither is available).
-    static std::string DefaultFolder();
+    // The user's data folder of application `app`: the environment variable
+    // `overrideVariable` when set and not empty, else SDL_GetPrefPath(app,
+    // app); "." with an error logged when neither is available.
+    static std::string DefaultFolder(const std::string& app, const std::string& overrideVariable);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;

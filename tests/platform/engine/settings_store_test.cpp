@@ -483,13 +483,13 @@ private:
 
 TEST_F(SettingsStoreTest, DataFolderComesFromTheEnvironmentOrThePlatform) {
     {
-        ScopedEnv env("TILLRIDER_DATA_DIR", dir.c_str());
-        EXPECT_EQ(SettingsStore::DefaultFolder(), dir.string());
+        ScopedEnv env("SOMEGAME_DATA_DIR", dir.c_str());
+        EXPECT_EQ(SettingsStore::DefaultFolder("SomeGame", "SOMEGAME_DATA_DIR"), dir.string());
     }
-    ScopedEnv env("TILLRIDER_DATA_DIR", "");  // empty counts as unset
+    ScopedEnv env("SOMEGAME_DATA_DIR", "");  // empty counts as unset
     ScopedEnv xdg("XDG_DATA_HOME", dir.c_str());  // keep the platform folder inside the test folder
-    const std::string folder = SettingsStore::DefaultFolder();
-    EXPECT_EQ(folder, (dir / "Tillrider" / "Tillrider").string());
+    const std::string folder = SettingsStore::DefaultFolder("SomeGame", "SOMEGAME_DATA_DIR");
+    EXPECT_EQ(folder, (dir / "SomeGame" / "SomeGame").string());
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
