@@ -11,6 +11,8 @@
 namespace platform {
 
 namespace {
+// Passes of RunStarts in one call (a Start that creates components makes another pass).
+constexpr int kMaxStartPasses = 64;
 std::vector<Engine*>& EngineStack() {
     static std::vector<Engine*> s;
     return s;
@@ -93,6 +95,7 @@ void Engine::SyncComponent(Component& c) {
     if (want == c.enabledState_) return;
     c.enabledState_ = want;
     if (want) {
+        if (!c.started_) startsDue_ = true;
         c.OnEnable();
     } else {
         // Switching the object off stops its routines at once, as engines do
@@ -403,20 +406,22 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
     SyncSubtree(go);
 }
 
+// The tag or name first: most objects are the library's cached templates,
+// which differ there and need no look into the loaded scenes.
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->tag == tag) out.push_back(go);
+        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) out.push_back(go);
     return out;
 }
 GameObject* Engine::FindWithTag(std::string_view tag) const {
     for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->tag == tag) return go;
+        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) return go;
     return nullptr;
 }
 GameObject* Engine::Find(std::string_view name) const {
     for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && IsFindable(*go) && go->name == name) return go;
+        if (GameObject* go = slot.get(); go && go->name == name && IsFindable(*go)) return go;
     return nullptr;
 }
 std::vector<GameObject*> Engine::AllGameObjects() const {
@@ -466,8 +471,13 @@ void Engine::DiscardScene(int sceneId) {
 // ---------------------------------------------------------------- frame
 
 void Engine::RunStarts() {
+    // Nothing enabled is waiting: a pass would only skip every entry (dead
+    // handles stay until the next pass drops them; the order is unchanged).
+    if (!startsDue_) return;
+    startsDue_ = false;
     // A Start may create components; those start in this same pass.
-    for (int guard = 0; guard < 64 && !pendingStart_.empty(); ++guard) {
+    int guard = 0;
+    for (; guard < kMaxStartPasses && !pendingStart_.empty(); ++guard) {
         std::vector<ObjectHandle> batch;
         batch.swap(pendingStart_);
         std::vector<ObjectHandle> keep;
@@ -485,8 +495,13 @@ void Engine::RunStarts() {
             c->Start();
         }
         pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
-        if (!started) break;
+        if (!started) {
+            startsDue_ = false;  // a pass that starts nothing changes nothing: none is left to start
+            return;
+        }
     }
+    // Cut off after kMaxStartPasses: what is still waiting goes on at the next call.
+    if (guard == kMaxStartPasses && !pendingStart_.empty()) startsDue_ = true;
 }
 
 void Engine::ProcessDestroys() {

@@ -182,7 +182,10 @@ private:
     void SyncSubtree(GameObject& go);   // runs Awake/OnEnable/OnDisable to match the flags
     void SyncComponent(Component& c);
     bool IsLive(int sceneId) const { return sceneId == kDontDestroyOnLoadScene || IsLoaded(sceneId); }
-    bool IsFindable(const GameObject& go) const { return go.activeInHierarchy_ && IsLoaded(go.scene_); }
+    // Templates (scene 0, never loaded) are most objects: turned away before the scene list is searched.
+    bool IsFindable(const GameObject& go) const {
+        return go.activeInHierarchy_ && go.scene_ != kNoScene && IsLoaded(go.scene_);
+    }
     GameObject& NewObject(std::string name, int scene);
     void RegisterComponent(Component& c);
     void AwakeObject(GameObject& go);  // Awake + OnEnable down a freshly active subtree
@@ -211,7 +214,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
-    std::vector<ObjectHandle> pendingStart_;  // components only
+    std::vector<ObjectHandle> pendingStart_;  // components only, in registration order
+    // Set when a component that has not started is enabled: only then can a
+    // pass over pendingStart_ start anything. The list also holds every
+    // component of the library's cached templates (never enabled, so never
+    // started), thousands of them once models bring their node hierarchies:
+    // scanning it on every RunStarts of every frame was most of a reload.
+    bool startsDue_ = false;
     struct DelayedDestroy { ObjectHandle handle; float remaining; long frame; };  // frame: when asked for
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;

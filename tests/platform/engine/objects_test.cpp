@@ -729,3 +729,50 @@ TEST(RefDeathTest, DereferencingAnEmptyRefIsCaught) {
 }
 
 }  // namespace
+
+// ---- Start of components that wait: templates, switched-off objects
+
+TEST_F(ObjectsTest, ATemplatesComponentsNeverStartAndItsCopysDo) {
+    GameObject& t = engine.CreateTemplate("t");
+    probe::AddProbe(t, "t");
+    engine.StepFrames(2);
+    EXPECT_EQ(CountOf("t.Start"), 0);
+    engine.Instantiate(t);
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("t.Start"), 1);  // the copy's
+    EXPECT_EQ(CountOf("t.Update"), 1);
+    engine.StepFrames(1);
+    EXPECT_EQ(CountOf("t.Start"), 1);
+}
+
+// A component switched on after frames in which nothing started still
+// starts before its first update, whichever hook switched it on.
+struct WakeWay {
+    const char* name;
+    bool fromStart;  // from another component's Start in the same frame, or from an Update frames later
+};
+class WakeTest : public ObjectsTest, public ::testing::WithParamInterface<WakeWay> {};
+
+TEST_P(WakeTest, ASwitchedOnComponentStartsBeforeItsFirstUpdate) {
+    GameObject& sleeper = engine.CreateGameObject("sleeper");
+    probe::AddProbe(sleeper, "sleeper");
+    sleeper.SetActive(false);
+    GameObject& waker = engine.CreateGameObject("waker");
+    Probe& w = probe::AddProbe(waker, "waker");
+    int frames = 0;
+    if (GetParam().fromStart) {
+        w.onStart = [&](Probe&) { sleeper.SetActive(true); };
+    } else {
+        w.onUpdate = [&](Probe&) {
+            if (++frames == 3) sleeper.SetActive(true);
+        };
+    }
+    engine.StepFrames(GetParam().fromStart ? 1 : 4);
+    EXPECT_EQ(CountOf("sleeper.Start"), 1);
+    EXPECT_LT(IndexOf("sleeper.Start"), IndexOf("sleeper.Update"));
+    EXPECT_EQ(CountOf("sleeper.Update"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WakeTest,
+                         ::testing::Values(WakeWay{"FromAnotherStart", true}, WakeWay{"FromAnUpdateLater", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
