@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace support {
 
@@ -45,6 +47,28 @@ inline ToolRun RunTool(const std::string& args, const std::string& env = "") {
     r.err = Slurp(dir / "err");
     fs::remove_all(dir);
     return r;
+}
+
+// A whole shell command line (environment settings and redirections
+// included), stdout and stderr together in `out`, as a person sees them.
+inline ToolRun RunCommand(const std::string& cmd) {
+    ToolRun r;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) r.out += buf;
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// The summary a run prints last: its final line parsed as JSON (discarded
+// when it is not JSON).
+inline nlohmann::json LastJsonLine(const std::string& out) {
+    std::string text = out;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t start = text.rfind('\n');
+    return nlohmann::json::parse(start == std::string::npos ? text : text.substr(start + 1), nullptr, false);
 }
 
 }  // namespace support

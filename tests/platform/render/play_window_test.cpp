@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/tool_run.hpp"
+
 #include "platform/render/gl/image_file.hpp"
 #include "render_fixture.hpp"
 
@@ -24,33 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-};
+using ProgramRun = support::ToolRun;
+using support::LastJsonLine;
 
-ProgramRun Execute(const std::string& cmd) {
-    ProgramRun r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
+ProgramRun Execute(const std::string& cmd) { return support::RunCommand(cmd); }
 std::string Binary() { return TILLRIDER_BINARY; }
 std::string TracePath(const char* name) { return std::string(TILLRIDER_TEST_DIR) + "/platform/render/traces/" + name; }
 // A fresh data folder per run: play keeps settings in the user's folder otherwise.
 const char* kEnv = "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_DATA_DIR=$(mktemp -d) ";
 
-json LastJsonLine(const std::string& out) {
-    std::string text = out;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const size_t start = text.rfind('\n');
-    return json::parse(start == std::string::npos ? text : text.substr(start + 1), nullptr, false);
-}
 
 struct SteerCase {
     const char* name;
