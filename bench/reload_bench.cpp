@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 61;
 constexpr float kFrame = 1.f / 60.f;
 constexpr int kMaxFrames = 600;  // a reload that takes longer has failed
 
@@ -124,21 +124,21 @@ int main() {
     longest = seen.longestFrame;
     Check(seen.barFrames >= static_cast<int>(minimum / kFrame), "the screen is up for the minimum show time");
     Check(seen.barRises > 1, "the bar is seen rising over several frames");
-    if (loader) loader->minimumShowTime = 0.f;
-    for (int round = 0; round < kRounds; ++round) {
-        const Reload r = ReloadOnce(engine);
-        ours.push_back(r.micros);
-        longest = std::max(longest, r.longestFrame);
-        Check(r.barFrames > 0, "the loading screen is up during the reload");
-    }
-    if (loader) loader->minimumShowTime = minimum;
-
     // The floor: the same files through the asset library alone.
     auto& lib = engine.GetModule<platform::assets::AssetLibrary>();
     std::string why;
     platform::GameObject* level = lib.LoadTemplate("levels/level_01.json", errors, why);
     Check(level != nullptr, "the level template loads");
+    // Rounds of both alternate, so that whatever else the machine does
+    // weighs on the two alike; a round of each is about a millisecond or
+    // two, so many rounds are cheap and the medians steady.
+    if (loader) loader->minimumShowTime = 0.f;
     for (int round = 0; round < kRounds && level; ++round) {
+        const Reload r = ReloadOnce(engine);
+        ours.push_back(r.micros);
+        longest = std::max(longest, r.longestFrame);
+        Check(r.barFrames > 0, "the loading screen is up during the reload");
+
         const auto a = Clock::now();
         std::vector<platform::assets::AssetError> e;
         const bool ok = platform::assets::ValidateSceneFile(engine, "scenes/game.json", e);
@@ -147,6 +147,7 @@ int main() {
         floor.push_back(Micros(a, Clock::now()));
         Check(ok, "the game scene file builds");
     }
+    if (loader) loader->minimumShowTime = minimum;
 
     const double o = bench::Median(ours), f = bench::Median(floor);
     std::printf("reload_game_scene: %.0f us a reload (median of %d), the files alone %.0f us\n", o, kRounds, f);

@@ -119,7 +119,9 @@ private:
     bool started_ = false;
     bool enabledState_ = false;  // OnEnable called and OnDisable not yet
     bool isTransform_ = false;
-    size_t behaviourIndex_ = 0;  // index in the engine's update list
+    bool listed_ = false;        // in the engine's update and start lists (never while in no scene)
+    size_t behaviourIndex_ = 0;  // index in the engine's update list, when listed_
+    uint64_t serial_ = 0;        // registration order, from 1
 };
 
 namespace detail {

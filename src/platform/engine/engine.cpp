@@ -73,9 +73,28 @@ GameObject& Engine::CreateGameObject(std::string name) {
 GameObject& Engine::CreateTemplate(std::string name) { return NewObject(std::move(name), kNoScene); }
 
 void Engine::RegisterComponent(Component& c) {
+    c.serial_ = ++componentSerial_;
+    if (!c.gameObject().isTemplate()) ListComponent(c);
+}
+
+void Engine::ListComponent(Component& c) {
+    if (c.listed_ || c.isTransform_) return;
+    c.listed_ = true;
     c.behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
     pendingStart_.push_back(c.handle());
+}
+
+void Engine::ListSubtree(GameObject& root) {
+    std::vector<GameObject*> work{&root};
+    while (!work.empty()) {
+        GameObject* go = work.back();
+        work.pop_back();
+        if (go->isTemplate() || go->released_) continue;
+        for (auto& c : go->components_) ListComponent(*c);
+        const auto& kids = go->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back(&(*it)->gameObject());
+    }
 }
 
 void Engine::SyncComponent(Component& c) {
@@ -212,6 +231,7 @@ GameObject& Engine::InstantiateAt(const GameObject& original, Transform* parent,
         rt.SetRotation(rotation);
     }
     root.RefreshActiveInHierarchy();
+    ListSubtree(root);
     SyncSubtree(root);
     return root;
 }
@@ -299,9 +319,10 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
     // Hooks first, for the whole subtree, while every object still exists.
     // Handles taken before any hook: a hook may remove its own object or a
     // sibling at once, and a pointer is used only while its handle resolves.
+    std::vector<std::pair<Component*, ObjectHandle>> comps;  // one list for every object: a scene is thousands
     for (size_t i = 0; i < subtree.size(); ++i) {
         if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
-        std::vector<std::pair<Component*, ObjectHandle>> comps;
+        comps.clear();
         for (auto& c : subtree[i]->components_) comps.emplace_back(c.get(), c->handle());
         for (auto [c, ch] : comps) {
             if (detail::Objects().Resolve(ch) != c || !c->enabledState_) continue;
@@ -325,9 +346,10 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
     const auto isDoomed = [&](const Transform& t) {
         return std::binary_search(doomed.begin(), doomed.end(), key(t.gameObject().handle()));
     };
+    std::vector<ObjectHandle> strays;
     for (size_t i = 0; i < subtree.size(); ++i) {
         if (detail::Objects().Resolve(handles[i]) != subtree[i]) continue;
-        std::vector<ObjectHandle> strays;
+        strays.clear();
         for (Transform* c : subtree[i]->transform().children())
             if (!isDoomed(*c)) strays.push_back(c->gameObject().handle());
         for (ObjectHandle s : strays)
@@ -508,10 +530,10 @@ void Engine::ProcessDestroys() {
     // Both lists only grow during the stage (compacted below), so an object
     // or component made during it sits past these marks.
     const size_t oldObjects = owned_.size();
-    const size_t oldBehaviours = behaviours_.size();
+    const uint64_t oldSerial = componentSerial_;
     const auto madeInStage = [&](Object* o) {
         if (auto* go = dynamic_cast<GameObject*>(o)) return go->liveIndex_ >= oldObjects;
-        return static_cast<Component*>(o)->behaviourIndex_ >= oldBehaviours;  // never a Transform
+        return static_cast<Component*>(o)->serial_ > oldSerial;  // never a Transform
     };
     // Passes until nothing is left; after kMaxDestroyCascade passes only what
     // existed before the stage goes (each at most once, so this ends), and

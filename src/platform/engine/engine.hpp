@@ -188,6 +188,12 @@ private:
     }
     GameObject& NewObject(std::string name, int scene);
     void RegisterComponent(Component& c);
+    // Puts the components of `root`'s subtree that are not yet on the update
+    // and start lists there, depth first (their creation order for a copy),
+    // before any of their hooks runs. Called when objects that lived in no
+    // scene join one (a fresh copy, a template moved under a scene object).
+    void ListSubtree(GameObject& root);
+    void ListComponent(Component& c);
     void AwakeObject(GameObject& go);  // Awake + OnEnable down a freshly active subtree
     void RunStarts();
     void ProcessDestroys();
@@ -215,12 +221,15 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
     std::vector<ObjectHandle> pendingStart_;  // components only, in registration order
+    // Components of objects in no scene (the library's cached templates,
+    // thousands once models bring their node hierarchies, and a copy while it
+    // is being made) are on neither list: they are never updated or started,
+    // and walking past them in every loop of every frame was most of a
+    // reload. They join both lists when their object joins a scene.
     // Set when a component that has not started is enabled: only then can a
-    // pass over pendingStart_ start anything. The list also holds every
-    // component of the library's cached templates (never enabled, so never
-    // started), thousands of them once models bring their node hierarchies:
-    // scanning it on every RunStarts of every frame was most of a reload.
+    // pass over pendingStart_ start anything.
     bool startsDue_ = false;
+    uint64_t componentSerial_ = 0;  // the last serial handed out (Component::serial_)
     struct DelayedDestroy { ObjectHandle handle; float remaining; long frame; };  // frame: when asked for
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;

@@ -215,7 +215,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (nowActive != wasActive || go.scene_ != wasScene) go.RefreshActiveInHierarchy();
     // Moving under an inactive parent switches the subtree off (OnDisable),
     // and out from under one switches it on (Awake, OnEnable), as engines do.
-    if (go.activeInHierarchy_ != wasActive) go.engine().SyncSubtree(go);
+    // A template (or part of one) moved under a scene object joins that
+    // scene: its components join the update lists and wake as a copy's do.
+    const bool joined = wasScene == kNoScene && go.scene_ != kNoScene;
+    if (joined) go.engine().ListSubtree(go);
+    if (joined || go.activeInHierarchy_ != wasActive) go.engine().SyncSubtree(go);
 }
 
 }  // namespace platform

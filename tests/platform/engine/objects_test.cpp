@@ -776,3 +776,41 @@ TEST_P(WakeTest, ASwitchedOnComponentStartsBeforeItsFirstUpdate) {
 INSTANTIATE_TEST_SUITE_P(Ways, WakeTest,
                          ::testing::Values(WakeWay{"FromAnotherStart", true}, WakeWay{"FromAnUpdateLater", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A template moved under an object of a scene joins that scene: its
+// components wake, start and update like a copy's.
+TEST_F(ObjectsTest, ATemplateMovedUnderASceneObjectWakesAndUpdates) {
+    GameObject& holder = engine.CreateGameObject("holder");
+    GameObject& t = engine.CreateTemplate("t");
+    GameObject& child = engine.CreateTemplate("child");
+    child.transform().SetParent(&t.transform());
+    probe::AddProbe(child, "child");
+    engine.StepFrames(1);
+    ASSERT_EQ(CountOf("child.Awake"), 0);
+    t.transform().SetParent(&holder.transform());
+    EXPECT_EQ(CountOf("child.Awake"), 1);
+    engine.StepFrames(2);
+    EXPECT_EQ(CountOf("child.Start"), 1);
+    EXPECT_EQ(CountOf("child.Update"), 2);
+    EXPECT_NE(engine.FindObjectOfType<Probe>(), nullptr);  // found now that it is in a scene
+}
+
+// Update order is creation order: a copy's components come before one that
+// the copy's first Awake adds, as they did when a copy's components were
+// listed as they were made.
+TEST_F(ObjectsTest, ACopysComponentsUpdateBeforeOneItsAwakeAdds) {
+    GameObject& t = engine.CreateTemplate("t");
+    GameObject& second = engine.CreateTemplate("second");
+    second.transform().SetParent(&t.transform());
+    Probe& first = probe::AddProbe(t, "first");
+    probe::AddProbe(second, "second");
+    GameObject& other = engine.CreateGameObject("other");
+    first.onAwake = [&](Probe&) {
+        if (CountOf("late.Awake") == 0) probe::AddProbe(other, "late");
+    };
+    engine.Instantiate(t);
+    engine.StepFrames(1);
+    ASSERT_EQ(CountOf("late.Update"), 1);
+    EXPECT_LT(IndexOf("first.Update"), IndexOf("second.Update"));
+    EXPECT_LT(IndexOf("second.Update"), IndexOf("late.Update"));
+}
