@@ -116,7 +116,8 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
                 if (eq == std::string::npos || eq == 0) return fail(fmt::format("expected '{} KEY=VALUE'", word));
                 SettingValue v;
                 std::string why;
-                if (!ParseSettingValue(rest.substr(0, eq), rest.substr(eq + 1), v, why)) return fail(why);
+                if (!ParseSettingValue(rest.substr(0, eq), rest.substr(eq + 1), v, why))
+                    return fail(why.rfind("--set ", 0) == 0 ? word + " " + why.substr(6) : why);  // the line's own word
                 (word == "set" ? t.sets : t.stored).emplace_back(rest.substr(0, eq), rest.substr(eq + 1));
             } else if (word == "ads") {
                 platform::SimulatedAdsOptions ads;
@@ -169,8 +170,10 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         if (w.size() < 2) return fail("expected 'FRAME down|move|up X Y', the event word is missing");
         if (w[1] == "dt") {
             float seconds = 0.f;
-            if (w.size() != 3 || !ToFloat(w[2], seconds) || !(seconds > 0.f) || seconds > 1.f)
-                return fail("expected 'FRAME dt SECONDS' with SECONDS above 0 and at most 1");
+            // 0 is a frame in which no time passed (two frames within the
+            // clock's resolution); the engine runs such a frame too.
+            if (w.size() != 3 || !ToFloat(w[2], seconds) || seconds < 0.f || seconds > 60.f)
+                return fail("expected 'FRAME dt SECONDS' with SECONDS from 0 to 60");
             if (frame < lastFrame)
                 return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
                                         lastFrame, lastFrameLine));
@@ -179,6 +182,7 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
             TraceEvent e;
             e.frame = frame;
             e.line = lineNo;
+            e.isDelta = true;
             e.delta = seconds;
             t.events.push_back(std::move(e));
             continue;
@@ -459,7 +463,7 @@ void GameSession::SetTrace(InputTrace trace) {
     // Set while the game runs already (--scene): what came before is past.
     const long now = gameFrame();
     while (now >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < now) {
-        if (trace_.events[nextEvent_].delta > 0.f) delta_ = trace_.events[nextEvent_].delta;
+        if (trace_.events[nextEvent_].isDelta) delta_ = trace_.events[nextEvent_].delta;
         ++nextEvent_;
     }
 }
@@ -491,7 +495,7 @@ bool GameSession::Advance(std::optional<float> dt) {
         // The loading screen's events not reached (it was shorter than
         // recorded) are dropped; their frame times still count for what follows.
         while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < 0) {
-            if (trace_.events[nextEvent_].delta > 0.f) delta_ = trace_.events[nextEvent_].delta;
+            if (trace_.events[nextEvent_].isDelta) delta_ = trace_.events[nextEvent_].delta;
             ++nextEvent_;
         }
         if (trace_.loading >= 0 && trace_.loading != gameStart_)
@@ -502,7 +506,7 @@ bool GameSession::Advance(std::optional<float> dt) {
     const std::optional<long> tf = traceFrame();
     while (tf && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == *tf) {
         const TraceEvent& e = trace_.events[nextEvent_++];
-        if (e.delta > 0.f) {
+        if (e.isDelta) {
             delta_ = e.delta;
             continue;
         }

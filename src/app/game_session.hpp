@@ -14,6 +14,12 @@
 //   12 move 600 960
 //   90 up 600 960
 //   120 press NextButton      # a click at the centre of the active button object "NextButton"
+//   300 dt 0.02               # from frame 300 on a frame lasts 0.02 s (default 1/60 s)
+//
+// A recorded trace (app/trace_record.hpp) adds header lines before the first
+// event: seed N, set KEY=VALUE, ads SPEC, scene PATH, adsclose auto|button,
+// stored KEY=VALUE, assets DIGEST, loading N (frames -N to -1 are then the
+// loading screen's) and frames N (the recorded end).
 //
 // Without --scene a session starts in the scene list's first scene (the start
 // scene, whose loader loads the game scene); with it, that scene runs alone.
@@ -43,7 +49,8 @@ struct TraceEvent {
     glm::vec2 position{0.f};  // pixels on the trace's screen, origin bottom left, y up
     int line = 0;             // line of the trace text, for messages
     std::string button;       // a press: the button object's name (kind and position unused)
-    float delta = 0.f;        // > 0: a "dt" line, from this frame on a frame lasts `delta` s (nothing else used)
+    bool isDelta = false;     // a "dt" line: from this frame on a frame lasts `delta` s (nothing else used)
+    float delta = 0.f;        // s, 0 to 60
 };
 
 // The frame time of a run without "dt" lines: the headless clock.

@@ -78,7 +78,14 @@ int main(int argc, char** argv) {
     simCmd->add_option("--input", sim.inputTrace,
                        "input trace file (see README); a recorded one's seed, --set, --ads, --scene and stored settings "
                        "apply unless given here (a difference, or another asset set, is warned about)");
-    simCmd->add_option("--seconds", sim.seconds, "seconds of game time to run")->check(CLI::Range(0.f, 3600.f));
+    simCmd->add_option("--seconds", sim.seconds, "seconds to run, counted in frames of 1/60 s (default 30; a recorded trace without it: to its recorded end)")->check(CLI::Range(0.f, 3600.f));
+
+    simCmd->footer(
+        "A run depends on the seed, the --set values, the stored settings, --ads, --scene, the asset files and every "
+        "frame's time. A trace recorded by `play --record` names them: its seed, --set values, --ads, --scene and "
+        "stored settings apply unless given here; what differs (the asset set included) is warned about on stderr and "
+        "the replay runs; without --seconds it stops at the recorded end. Same scene, trace, seed and options: the same "
+        "summary, byte for byte.");
 
     app::ShotOptions shot;
     auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");

@@ -91,11 +91,11 @@ bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platf
     // Frames the run did not have (a loading screen shorter than the
     // script's): their events are dropped, their frame times kept.
     for (; next < t.events.size() && t.events[next].frame < frame; ++next)
-        if (t.events[next].delta > 0.f) dt = t.events[next].delta;
+        if (t.events[next].isDelta) dt = t.events[next].delta;
     for (; next < t.events.size() && t.events[next].frame == frame; ++next) {
         const TraceEvent& e = t.events[next];
         using K = platform::Input::EventKind;
-        if (e.delta > 0.f) {
+        if (e.isDelta) {
             dt = e.delta;
             continue;
         }

@@ -92,7 +92,7 @@ std::string FormatInputTrace(const InputTrace& t) {
     if (t.loading >= 0) out += fmt::format("loading {}\n", t.loading);
     if (t.frames >= 0) out += fmt::format("frames {}\n", t.frames);
     for (const TraceEvent& e : t.events) {
-        if (e.delta > 0.f) out += fmt::format("{} dt {}\n", e.frame, e.delta);
+        if (e.isDelta) out += fmt::format("{} dt {}\n", e.frame, e.delta);
         else if (!e.button.empty()) out += fmt::format("{} press {}\n", e.frame, e.button);
         else out += fmt::format("{} {} {} {}\n", e.frame, KindWord(e.kind), e.position.x, e.position.y);
     }
@@ -141,12 +141,15 @@ InputTrace TraceRecorder::Finish(long gameStartFrame) const {
         const long frame = static_cast<long>(r) - t.loading;
         const Frame_& f = frames_[r];
         // Bit for bit: a replay steps exactly the recorded float.
-        if (std::memcmp(&f.dt, &inForce, sizeof(float)) != 0 && f.dt > 0.f) {
+        // The engine runs a negative or NaN time as 0.
+        const float dt = f.dt > 0.f && f.dt <= 60.f ? f.dt : f.dt > 60.f ? 60.f : 0.f;
+        if (std::memcmp(&dt, &inForce, sizeof(float)) != 0) {
             TraceEvent e;
             e.frame = frame;
-            e.delta = f.dt;
+            e.isDelta = true;
+            e.delta = dt;
             t.events.push_back(e);
-            inForce = f.dt;
+            inForce = dt;
         }
         for (const platform::Input::Event& q : f.events) {
             TraceEvent e;

@@ -258,3 +258,98 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- bad header lines
+
+struct BadLineCase {
+    const char* name;
+    const char* text;
+    const char* message;  // after "<file>:"
+};
+class RecordedTraceBadLine : public ::testing::TestWithParam<BadLineCase> {};
+
+TEST_P(RecordedTraceBadLine, NamesTheLine) {
+    const std::string path = WriteTrace(GetParam().text);
+    const support::ToolRun r = support::RunTool("sim --seconds 1 --input " + Quoted(path));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find(path + ":" + GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, RecordedTraceBadLine,
+    ::testing::Values(
+        BadLineCase{"SeedNotANumber", "seed x\n", "1: expected 'seed N' with N a whole number from 0 to 4294967295"},
+        BadLineCase{"SeedTwice", "seed 1\nseed 2\n", "2: a second 'seed' line (give it once)"},
+        BadLineCase{"HeaderAfterEvents", "0 down 1 1\nset IncomeValue=2\n", "2: 'set' must come before the first event"},
+        BadLineCase{"SetWithoutValue", "set IncomeValue\n", "1: expected 'set KEY=VALUE'"},
+        BadLineCase{"StoredNotANumber", "stored level=abc\n", "1: stored level=abc: 'abc' is not a number"},
+        BadLineCase{"AdsOutOfRange", "ads fill=2\n", "1: --ads fill=2: fill 2 is outside 0 to 1"},
+        BadLineCase{"AdsCloseUnknown", "adsclose maybe\n", "1: expected 'adsclose auto' or 'adsclose button'"},
+        BadLineCase{"BeforeTheLoadingScreen", "loading 3\n-4 dt 0.02\n",
+                    "2: frame -4 comes before the loading screen's first frame (-3 with 'loading 3')"},
+        BadLineCase{"NegativeWithoutLoading", "-1 dt 0.02\n", "1: frame -1 is negative (frames count from 0)"},
+        BadLineCase{"NegativeFrameTime", "5 dt -0.5\n", "1: expected 'FRAME dt SECONDS' with SECONDS from 0 to 60"},
+        BadLineCase{"FramesNotANumber", "frames many\n", "1: expected 'frames N' with N the game frames the recorded run ran"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- frame times
+
+// "dt" lines set the frame time of a replay: the first level (--scene) at
+// 1/30 s a frame reaches in 150 frames what the headless clock reaches in
+// 300 (5 s: the first 6 notes, made gold at the gate); without them a frame
+// is 1/60 s.
+TEST(RecordedFrameTimes, AFrameLastsWhatTheTraceSays) {
+    const std::string ride = "0 down 540 960\n1 up 540 960\n2 down 540 960\n";
+    const support::ToolRun slow = support::RunTool("sim --scene scenes/game.json --seconds 5 --input " + Quoted(WriteTrace(ride)));
+    const support::ToolRun fast =
+        support::RunTool("sim --scene scenes/game.json --seconds 2.5 --input " + Quoted(WriteTrace("0 dt 0.033333335\n" + ride)));
+    ASSERT_EQ(slow.status, 0) << slow.err;
+    ASSERT_EQ(fast.status, 0) << fast.err;
+    const json a = json::parse(slow.out), b = json::parse(fast.out);
+    EXPECT_EQ(b["frames"], 150);
+    EXPECT_EQ(a["frames"], 300);
+    EXPECT_FLOAT_EQ(a["handScore"].get<float>(), 12.f);
+    EXPECT_EQ(b["handScore"], a["handScore"]);
+    EXPECT_EQ(b["haptics"]["soft"], a["haptics"]["soft"]);
+    EXPECT_EQ(b["moneys"], a["moneys"]);
+    EXPECT_NEAR(b["runner"][2].get<float>(), a["runner"][2].get<float>(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// shot --input takes a recorded trace's options as sim does: the stored
+// second level of the trace draws the picture that --set level=1 draws, not
+// the first level's, and another asset set is warned about.
+TEST(RecordedShot, TakesTheTracesOptions) {
+    if (!fs::exists(TILLRIDER_BINARY)) GTEST_SKIP() << "the tillrider program is not built";
+    const std::string ride = "0 down 540 480\n1 up 540 480\n2 down 540 960\n";
+    auto shot = [](const std::string& trace, const std::string& options, std::string& err) {
+        const fs::path dir = TempPath("shots");
+        const support::ToolRun r = support::RunTool("shot --width 90 --height 160 --at 3 --out " + Quoted(dir.string()) +
+                                                        " --input " + Quoted(trace) + " " + options,
+                                                    "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1");
+        EXPECT_EQ(r.status, 0) << r.err;
+        err = r.err;
+        const std::string png = Slurp(dir / "shot_3.00.png");
+        fs::remove_all(dir);
+        return png;
+    };
+    std::string recordedErr, setErr, firstErr;
+    const std::string recorded =
+        shot(WriteTrace("screen 1080 1920\nseed 1\nstored level=1\nassets 0123456789abcdef\n" + ride), "", recordedErr);
+    const std::string withSet = shot(WriteTrace(ride), "--set level=1", setErr);
+    const std::string first = shot(WriteTrace(ride), "", firstErr);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded, withSet);
+    EXPECT_NE(recorded, first);
+    EXPECT_NE(recordedErr.find("tillrider shot: warning: "), std::string::npos) << recordedErr;
+    EXPECT_NE(recordedErr.find("recorded with the asset set 0123456789abcdef"), std::string::npos) << recordedErr;
+    EXPECT_EQ(setErr.find("warning"), std::string::npos) << setErr;
+}
+
+}  // namespace
