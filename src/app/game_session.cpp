@@ -162,7 +162,9 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         long frame = 0;
         if (!ToLong(w[0], frame))
             return fail(fmt::format(
-                "unknown word '{}' (a line is 'screen W H', 'FRAME down|move|up X Y' or 'FRAME press NAME')", w[0]));
+                "unknown word '{}' (a line is 'screen W H', a header such as 'seed N', 'FRAME down|move|up X Y', "
+                "'FRAME dt SECONDS' or 'FRAME press NAME')",
+                w[0]));
         if (frame < 0 && t.loading < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
         if (t.loading >= 0 && frame < -t.loading)
             return fail(fmt::format("frame {} comes before the loading screen's first frame ({} with 'loading {}')", frame,

@@ -106,7 +106,8 @@ TEST_P(RecordedSession, ReplaysInSimToTheWindowsEnd) {
 // level is won. Second: the level-complete screen's NEXT shows an
 // interstitial whose close button (after its 1 s countdown) the player
 // presses; the game scene loads again on the second level and PLAY starts it.
-// Third: the player's stored level (1: the second level) and a --set income.
+// Third: the player's stored level (1: the second level) and income unit,
+// and a --set speed.
 INSTANTIATE_TEST_SUITE_P(
     Window, RecordedSession,
     ::testing::Values(SessionCase{"UnevenFramesWinTheFirstLevel", "--seed 5 --ads fill=0",
@@ -117,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "0 press PlayButton\n2 down 540 960\n1640 up 540 960\n1800 press NextButton\n"
                                   "1900 press AdCloseButton\n2020 press PlayButton\n2022 down 540 960\n",
                                   2150, "", "ads show=1", "Play", 1, 2},
-                      SessionCase{"StoredLevelAndIncome", "--set IncomeValue=2",
-                                  "0 press PlayButton\n2 down 540 960\n", 700, R"({"ints": {"level": 1}})",
-                                  "stored level=1", "Play", 1, 1}),
+                      SessionCase{"StoredLevelAndIncome", "--set PlayerSpeed=10",
+                                  "0 press PlayButton\n2 down 540 960\n", 700,
+                                  R"({"ints": {"level": 1}, "floats": {"IncomeValue": 1.5}})", "stored IncomeValue=1.5",
+                                  "Play", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- same run, same bytes
@@ -162,10 +164,12 @@ INSTANTIATE_TEST_SUITE_P(TenLevels, WinningTraceReplay, ::testing::ValuesIn(WinR
 
 // The analytics queue's writer thread (--data-dir) and its uploader thread
 // (--analytics-url, here a port nobody listens on, so it keeps retrying) and
-// the ads SDK's worker run beside the game; none of them changes the run.
+// the ads SDK's worker run beside the game, on many cores or on one; none of
+// them changes the run.
 struct ThreadCase {
     const char* name;
     const char* options;  // "DIR" is replaced by a fresh folder
+    const char* prefix;   // in front of the program: "taskset -c 0" puts every thread on one core
 };
 class ThreadsLeaveTheRunAlone : public ::testing::TestWithParam<ThreadCase> {};
 
@@ -176,7 +180,7 @@ TEST_P(ThreadsLeaveTheRunAlone, SameSummaryAsWithoutThem) {
     const std::string base = "sim --seconds 75 --set level=4 --input " +
                              Quoted(Trace("level_05_lose_then_replay.txt"));
     const support::ToolRun plain = support::RunTool(base);
-    const support::ToolRun busy = support::RunTool(base + " " + options);
+    const support::ToolRun busy = support::RunTool(base + " " + options, GetParam().prefix);
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(busy.status, 0) << busy.err;
     EXPECT_EQ(busy.out, plain.out);
@@ -185,9 +189,10 @@ TEST_P(ThreadsLeaveTheRunAlone, SameSummaryAsWithoutThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Threads, ThreadsLeaveTheRunAlone,
-    ::testing::Values(ThreadCase{"QueueWriter", "--data-dir DIR"},
-                      ThreadCase{"Uploader", "--analytics-url http://127.0.0.1:9/events"},
-                      ThreadCase{"WriterAndUploader", "--data-dir DIR --analytics-url http://127.0.0.1:9/events"}),
+    ::testing::Values(ThreadCase{"QueueWriter", "--data-dir DIR", ""},
+                      ThreadCase{"Uploader", "--analytics-url http://127.0.0.1:9/events", ""},
+                      ThreadCase{"WriterAndUploader", "--data-dir DIR --analytics-url http://127.0.0.1:9/events", ""},
+                      ThreadCase{"AllOnOneCore", "--data-dir DIR --analytics-url http://127.0.0.1:9/events", "taskset -c 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- recorded options
