@@ -358,3 +358,20 @@ TEST(RecordedShot, TakesTheTracesOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordedSessionFile, AnUnwritableFileStopsPlayBeforeTheFirstFrame) {
+    if (!fs::exists(TILLRIDER_BINARY)) GTEST_SKIP() << "the tillrider program is not built";
+    const support::ToolRun r =
+        support::RunTool("play --width 270 --height 480 --record /nonexistent/folder/run.txt",
+                         "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_DATA_DIR=" +
+                             Quoted(TempPath("player").string()) + " TILLRIDER_PLAY_FRAMES=5");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.empty()) << "no frame ran: " << r.out;
+    EXPECT_NE(r.err.find("tillrider play: --record /nonexistent/folder/run.txt: cannot write the trace file"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
