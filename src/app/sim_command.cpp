@@ -17,6 +17,17 @@
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
+//
+// A recorded trace (app/trace_record.hpp) brings its options; a difference
+// from the command line or the asset set is a warning on stderr, and the run
+// goes on. Without --seconds a recording runs to its recorded end.
+//
+// The summary is a function of the scene, the trace, the seed and the
+// options alone: frames step the trace's clock, never the wall clock; the
+// game's random numbers and the ads' outcomes come from --seed; the threads
+// beside the game (the ads SDK's worker, the analytics queue's writer and
+// uploader) hand their results over at fixed places of the frame or not at
+// all, so their timing never shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
