@@ -20,6 +20,10 @@ struct RunOptions {
     std::string scene;                                   // asset path of the scene, empty: the game's start scene
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, applied to the settings store
     unsigned seed = 1;                                    // --seed
+    bool seedGiven = false;                               // --seed was on the command line
+    // Stored settings a run starts from when it keeps them in memory (a
+    // replay's, from its trace's "stored" lines); KEY, VALUE as for --set.
+    std::vector<std::pair<std::string, std::string>> storedAtStart;
     std::string dataDir;                                  // --data-dir: settings/analytics folder
     bool persistSettings = false;  // without --data-dir: the user's data folder (play) or memory only (tools)
     std::string ads;               // --ads fill=F,latency=S,show=S (app/ads_options.hpp)
@@ -37,10 +41,12 @@ struct PlayOptions : RunOptions {
         recordAnalytics = false;
     }
     int width = 540, height = 960;  // window size in pixels
+    std::string record;             // --record: write the session's input trace there
 };
 struct SimOptions : RunOptions {
     std::string inputTrace;  // --input
     float seconds = 30.f;    // --seconds
+    bool secondsGiven = false;  // without it a recorded trace runs to its recorded end ("frames")
 };
 struct ShotOptions : RunOptions {
     std::string inputTrace;

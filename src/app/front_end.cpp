@@ -35,7 +35,14 @@ void SceneRun::UseDefaultTrace() { impl_->session->SetTrace(DefaultInputTrace())
 
 const std::string& SceneRun::error() const { return impl_->session->error(); }
 
+bool SceneRun::Step() { return impl_->session->Step(); }
 bool SceneRun::Step(float dt) { return impl_->session->Step(dt); }
+
+void SceneRun::UseTrace(InputTrace trace) { impl_->session->SetTrace(std::move(trace)); }
+
+const std::string& SceneRun::warning() const { return impl_->session->warning(); }
+
+long SceneRun::gameStartFrame() const { return impl_->session->gameStartFrame(); }
 
 platform::Engine& SceneRun::engine() { return impl_->session->engine(); }
 

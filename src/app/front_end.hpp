@@ -14,6 +14,8 @@ class RecordingHaptics;
 
 namespace app {
 
+struct InputTrace;
+
 class SceneRun {
 public:
     SceneRun();
@@ -23,11 +25,19 @@ public:
     bool Start(const RunOptions& o, int screenWidth, int screenHeight, std::string& error);
     // Feeds an input trace file to the run; false with a message naming file and line.
     bool UseTrace(const std::string& path, std::string& error);
+    // Feeds a parsed trace.
+    void UseTrace(InputTrace trace);
     // The run the simulator makes without a trace: the first tap, then a still press.
     void UseDefaultTrace();
-    // One frame of `dt` s with the trace's events of that frame; false (and
-    // error()) when a trace press finds no button, and from then on.
-    bool Step(float dt = 1.f / 60.f);
+    // One frame of `dt` s (without it, the trace's frame time: 1/60 s unless
+    // its "dt" lines say otherwise) with the trace's events of that frame;
+    // false (and error()) when a trace press finds no button, and from then on.
+    bool Step();
+    bool Step(float dt);
+    // Set when the replay's loading screen took other frames than recorded.
+    const std::string& warning() const;
+    // Run frame of the game scene's first frame, -1 before it.
+    long gameStartFrame() const;
     const std::string& error() const;
     platform::Engine& engine();
     // The run's recording haptics.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -71,7 +73,8 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
     InputTrace t;
     int lineNo = 0;
     bool screenSeen = false;
-    long lastFrame = -1;
+    std::set<std::string> headerSeen;
+    long lastFrame = std::numeric_limits<long>::min();
     int lastFrameLine = 0;
     auto fail = [&](const std::string& msg) {
         error = fmt::format("{}:{}: {}", name, lineNo, msg);
@@ -88,6 +91,60 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         const auto w = Words(line);
         if (w.empty()) continue;
 
+        // The rest of the line after the first word, trimmed: names and values may hold spaces.
+        auto restAfter = [&line](std::string_view word) {
+            std::string_view rest = line.substr(static_cast<size_t>(word.data() + word.size() - line.data()));
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+            return std::string(rest);
+        };
+        if (w[0] == "seed" || w[0] == "set" || w[0] == "stored" || w[0] == "ads" || w[0] == "scene" || w[0] == "assets" ||
+            w[0] == "adsclose" || w[0] == "loading" || w[0] == "frames") {
+            const std::string word(w[0]);
+            if (!t.events.empty()) return fail(fmt::format("'{}' must come before the first event", word));
+            const bool once = word != "set" && word != "stored";
+            if (once && !headerSeen.insert(word).second)
+                return fail(fmt::format("a second '{}' line (give it once)", word));
+            const std::string rest = restAfter(w[0]);
+            if (word == "seed") {
+                long seed = 0;
+                if (w.size() != 2 || !ToLong(w[1], seed) || seed < 0 || seed > 4294967295L)
+                    return fail("expected 'seed N' with N a whole number from 0 to 4294967295");
+                t.seed = static_cast<unsigned>(seed);
+            } else if (word == "set" || word == "stored") {
+                const size_t eq = rest.find('=');
+                if (eq == std::string::npos || eq == 0) return fail(fmt::format("expected '{} KEY=VALUE'", word));
+                SettingValue v;
+                std::string why;
+                if (!ParseSettingValue(rest.substr(0, eq), rest.substr(eq + 1), v, why))
+                    return fail(why.rfind("--set ", 0) == 0 ? word + " " + why.substr(6) : why);  // the line's own word
+                (word == "set" ? t.sets : t.stored).emplace_back(rest.substr(0, eq), rest.substr(eq + 1));
+            } else if (word == "ads") {
+                platform::SimulatedAdsOptions ads;
+                std::string why;
+                if (rest.empty() || !ParseAdsOption(rest, ads, why)) return fail(rest.empty() ? "expected 'ads fill=F,latency=S,show=S'" : why);
+                t.ads = rest;
+            } else if (word == "scene") {
+                if (rest.empty()) return fail("expected 'scene PATH' with the scene file under assets/");
+                t.scene = rest;
+            } else if (word == "assets") {
+                if (w.size() != 2) return fail("expected 'assets DIGEST' (one word)");
+                t.assets = std::string(w[1]);
+            } else if (word == "adsclose") {
+                if (w.size() != 2 || (w[1] != "auto" && w[1] != "button"))
+                    return fail("expected 'adsclose auto' or 'adsclose button'");
+                t.adsAutoClose = w[1] == "auto";
+            } else {
+                long n = 0;
+                if (w.size() != 2 || !ToLong(w[1], n) || n < 0 || n > 100000000L)
+                    return fail(word == "loading"
+                                    ? "expected 'loading N' with N the frames before the game scene's first, 0 or more"
+                                    : "expected 'frames N' with N the game frames the recorded run ran, 0 or more");
+                (word == "loading" ? t.loading : t.frames) = n;
+            }
+            if (word != "assets" && word != "loading" && word != "frames") t.namesOptions = true;
+            continue;
+        }
         if (w[0] == "screen") {
             if (screenSeen) return fail("a second 'screen' line (give the screen size once)");
             if (!t.events.empty()) return fail("'screen' must come before the first event");
@@ -105,9 +162,33 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         long frame = 0;
         if (!ToLong(w[0], frame))
             return fail(fmt::format(
-                "unknown word '{}' (a line is 'screen W H', 'FRAME down|move|up X Y' or 'FRAME press NAME')", w[0]));
-        if (frame < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
+                "unknown word '{}' (a line is 'screen W H', a header such as 'seed N', 'FRAME down|move|up X Y', "
+                "'FRAME dt SECONDS' or 'FRAME press NAME')",
+                w[0]));
+        if (frame < 0 && t.loading < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
+        if (t.loading >= 0 && frame < -t.loading)
+            return fail(fmt::format("frame {} comes before the loading screen's first frame ({} with 'loading {}')", frame,
+                                    -t.loading, t.loading));
         if (w.size() < 2) return fail("expected 'FRAME down|move|up X Y', the event word is missing");
+        if (w[1] == "dt") {
+            float seconds = 0.f;
+            // 0 is a frame in which no time passed (two frames within the
+            // clock's resolution); the engine runs such a frame too.
+            if (w.size() != 3 || !ToFloat(w[2], seconds) || seconds < 0.f || seconds > 60.f)
+                return fail("expected 'FRAME dt SECONDS' with SECONDS from 0 to 60");
+            if (frame < lastFrame)
+                return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
+                                        lastFrame, lastFrameLine));
+            lastFrame = frame;
+            lastFrameLine = lineNo;
+            TraceEvent e;
+            e.frame = frame;
+            e.line = lineNo;
+            e.isDelta = true;
+            e.delta = seconds;
+            t.events.push_back(std::move(e));
+            continue;
+        }
         if (w[1] == "press") {
             // The name is the rest of the line: object names may hold spaces.
             const size_t at = static_cast<size_t>(w[1].data() + w[1].size() - line.data());
@@ -320,6 +401,15 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
         engine_->SetSettings(std::make_unique<platform::SettingsStore>(o.dataDir));
     else if (o.persistSettings)
         engine_->SetSettings(std::make_unique<platform::SettingsStore>(platform::SettingsStore::DefaultFolder(kAppName, kDataDirVariable)));
+    // A replay's stored settings stand for the recorded player's file; a
+    // folder of the command line's has its own.
+    if (o.dataDir.empty() && !o.persistSettings)
+        for (const auto& [key, text] : o.storedAtStart) {
+            SettingValue v;
+            if (!ParseSettingValue(key, text, v, error)) return false;
+            if (v.isFloat) engine_->settings().SetFloat(key, v.f);
+            else engine_->settings().SetInt(key, v.i);
+        }
     // --set is for this run only: it never changes the stored file.
     for (size_t i = 0; i < values.size(); ++i) {
         const std::string& key = o.sets[i].first;
@@ -371,8 +461,13 @@ long GameSession::gameFrame() const {
 void GameSession::SetTrace(InputTrace trace) {
     trace_ = std::move(trace);
     nextEvent_ = 0;
+    delta_ = kTraceFrameSeconds;
+    // Set while the game runs already (--scene): what came before is past.
     const long now = gameFrame();
-    while (now >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < now) ++nextEvent_;
+    while (now >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < now) {
+        if (trace_.events[nextEvent_].isDelta) delta_ = trace_.events[nextEvent_].delta;
+        ++nextEvent_;
+    }
 }
 
 bool GameSession::UseTrace(const std::string& path, std::string& error) {
@@ -382,14 +477,41 @@ bool GameSession::UseTrace(const std::string& path, std::string& error) {
     return true;
 }
 
-bool GameSession::Step(float dt) {
+std::optional<long> GameSession::traceFrame() const {
+    if (gameStart_ >= 0) return frame_ - gameStart_;
+    if (gameSceneLoads() > 0) return 0;
+    if (trace_.loading >= 0 && frame_ < trace_.loading) return frame_ - trace_.loading;
+    return std::nullopt;
+}
+
+bool GameSession::Step() { return Advance(std::nullopt); }
+bool GameSession::Step(float dt) { return Advance(dt); }
+
+bool GameSession::Advance(std::optional<float> dt) {
     if (traceFailed_) return false;
     platform::Input& input = engine_->input();
     const glm::vec2 scale(static_cast<float>(input.screenWidth()) / static_cast<float>(trace_.width),
                           static_cast<float>(input.screenHeight()) / static_cast<float>(trace_.height));
-    if (gameStart_ < 0 && gameSceneLoads() > 0) gameStart_ = frame_;
-    while (gameStart_ >= 0 && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == frame_ - gameStart_) {
+    if (gameStart_ < 0 && gameSceneLoads() > 0) {
+        gameStart_ = frame_;
+        // The loading screen's events not reached (it was shorter than
+        // recorded) are dropped; their frame times still count for what follows.
+        while (nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame < 0) {
+            if (trace_.events[nextEvent_].isDelta) delta_ = trace_.events[nextEvent_].delta;
+            ++nextEvent_;
+        }
+        if (trace_.loading >= 0 && trace_.loading != gameStart_)
+            warning_ = fmt::format("{}: the game scene's first frame came after {} loading frame(s), the recorded run's "
+                                   "after {} (a changed loading screen or asset set): the replay may end elsewhere",
+                                   trace_.name, gameStart_, trace_.loading);
+    }
+    const std::optional<long> tf = traceFrame();
+    while (tf && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == *tf) {
         const TraceEvent& e = trace_.events[nextEvent_++];
+        if (e.isDelta) {
+            delta_ = e.delta;
+            continue;
+        }
         if (e.button.empty()) {
             input.Queue(e.kind, e.position * scale);
             continue;
@@ -406,7 +528,7 @@ bool GameSession::Step(float dt) {
         input.Queue(Kind::Down, centre);
         input.Queue(Kind::Up, centre);
     }
-    engine_->Frame(dt);
+    engine_->Frame(dt ? *dt : delta_);
     ++frame_;
     // A scene load of the game (the loader's) that failed leaves the running
     // scene in place, with the log switched off: say so, once per failure.

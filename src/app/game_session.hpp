@@ -14,10 +14,17 @@
 //   12 move 600 960
 //   90 up 600 960
 //   120 press NextButton      # a click at the centre of the active button object "NextButton"
+//   300 dt 0.02               # from frame 300 on a frame lasts 0.02 s (default 1/60 s)
+//
+// A recorded trace (app/trace_record.hpp) adds header lines before the first
+// event: seed N, set KEY=VALUE, ads SPEC, scene PATH, adsclose auto|button,
+// stored KEY=VALUE, assets DIGEST, loading N (frames -N to -1 are then the
+// loading screen's) and frames N (the recorded end).
 //
 // Without --scene a session starts in the scene list's first scene (the start
 // scene, whose loader loads the game scene); with it, that scene runs alone.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,17 +44,37 @@ class RecordingHaptics;
 namespace app {
 
 struct TraceEvent {
-    long frame = 0;  // 0 is the first frame of the run
+    long frame = 0;  // 0 is the game scene's first frame; negative: the loading screen's (with `loading`)
     platform::Input::EventKind kind = platform::Input::EventKind::Down;
     glm::vec2 position{0.f};  // pixels on the trace's screen, origin bottom left, y up
     int line = 0;             // line of the trace text, for messages
     std::string button;       // a press: the button object's name (kind and position unused)
+    bool isDelta = false;     // a "dt" line: from this frame on a frame lasts `delta` s (nothing else used)
+    float delta = 0.f;        // s, 0 to 60
 };
+
+// The frame time of a run without "dt" lines: the headless clock.
+inline constexpr float kTraceFrameSeconds = 1.f / 60.f;
 
 struct InputTrace {
     std::string name;                 // the file, for messages
     int width = 1080, height = 1920;  // the screen the positions refer to
     std::vector<TraceEvent> events;   // frames never decrease
+
+    // What a recorded run depended on (header lines; README, "Input
+    // traces"). A hand-written trace names none of it.
+    std::optional<unsigned> seed;                            // seed N
+    std::vector<std::pair<std::string, std::string>> sets;  // set KEY=VALUE, in order
+    std::optional<std::string> ads;                          // ads fill=F,latency=S,show=S
+    std::string scene;            // scene PATH (--scene); empty: the game from its start scene
+    std::string assets;           // assets DIGEST (AssetSetDigest), empty when not named
+    std::optional<bool> adsAutoClose;                          // adsclose auto|button
+    std::vector<std::pair<std::string, std::string>> stored;  // stored KEY=VALUE: the settings file at the start
+    long loading = -1;  // loading N: frames before the game scene's first; -1 when not named
+    long frames = -1;   // frames N: game frames the recorded run ran (its end); -1 when not named
+    // True when any of seed, set, ads, scene, adsclose or stored is named:
+    // the trace then says how it was run, and a replay is compared with it.
+    bool namesOptions = false;
 };
 
 // The centre, in the engine's screen pixels, of the active, enabled UI button
@@ -111,7 +138,20 @@ public:
     // and line), the frame is not run and no later one. A scene load that
     // failed in this frame (asset errors): false once, with the errors in
     // error(); the running scene goes on.
-    bool Step(float dt = 1.f / 60.f);
+    // Without `dt`, the frame lasts what the trace's "dt" lines say
+    // (kTraceFrameSeconds without any): a replay runs the recorded clock.
+    bool Step();
+    bool Step(float dt);
+    // The trace frame the next Step runs: the game frame once the game
+    // scene runs; before it, with the trace's `loading N`, N frames before
+    // it (negative); otherwise none (std::nullopt).
+    std::optional<long> traceFrame() const;
+    // The run frame of the game scene's first frame, -1 before it.
+    long gameStartFrame() const { return gameStart_; }
+    // Set once the game scene's first frame came after another number of
+    // loading frames than the trace's `loading` line names: the replay may
+    // end elsewhere. Empty otherwise.
+    const std::string& warning() const { return warning_; }
     long frames() const { return frame_; }
     // Frames run since the game scene's first frame (0 in that frame, before
     // it runs); -1 while the game scene has not loaded yet.
@@ -129,6 +169,7 @@ public:
     platform::RecordingHaptics& haptics() { return *haptics_; }
 
 private:
+    bool Advance(std::optional<float> dt);
     std::unique_ptr<platform::Engine> engine_;
     platform::RecordingHaptics* haptics_ = nullptr;  // owned by platform::Services
     InputTrace trace_;
@@ -138,6 +179,8 @@ private:
     bool traceFailed_ = false;
     bool loadFailureShown_ = false;
     long gameStart_ = -1;  // run frame of the game scene's first frame
+    float delta_ = kTraceFrameSeconds;  // the trace's frame time in force
+    std::string warning_;
     std::string startScene_;
     int gameSceneIndex_ = -1;
 };

@@ -67,17 +67,30 @@ int main(int argc, char** argv) {
     AddRunOptions(*playCmd, play, false);
     playCmd->add_option("--width", play.width, "window width in pixels")->check(CLI::Range(120, 8192));
     playCmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(120, 8192));
+    playCmd->add_option("--record", play.record,
+                        "write the session's input to this trace file when the window closes, with the seed, --set, "
+                        "--ads, --scene, the stored settings, the asset set and every frame time (replay it with "
+                        "sim --input or shot --input)");
 
     app::SimOptions sim;
     auto* simCmd = cli.add_subcommand("sim", "run the game (or one scene) headless at 1/60 s a frame and print a JSON summary");
     AddRunOptions(*simCmd, sim, false);
-    simCmd->add_option("--input", sim.inputTrace, "input trace file (see README)");
-    simCmd->add_option("--seconds", sim.seconds, "seconds of game time to run")->check(CLI::Range(0.f, 3600.f));
+    simCmd->add_option("--input", sim.inputTrace,
+                       "input trace file (see README); a recorded one's seed, --set, --ads, --scene and stored settings "
+                       "apply unless given here (a difference, or another asset set, is warned about)");
+    simCmd->add_option("--seconds", sim.seconds, "seconds to run, counted in frames of 1/60 s (default 30; a recorded trace without it: to its recorded end)")->check(CLI::Range(0.f, 3600.f));
+
+    simCmd->footer(
+        "A run depends on the seed, the --set values, the stored settings, --ads, --scene, the asset files and every "
+        "frame's time. A trace recorded by `play --record` names them: its seed, --set values, --ads, --scene and "
+        "stored settings apply unless given here; what differs (the asset set included) is warned about on stderr and "
+        "the replay runs; without --seconds it stops at the recorded end. Same scene, trace, seed and options: the same "
+        "summary, byte for byte.");
 
     app::ShotOptions shot;
     auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");
     AddRunOptions(*shotCmd, shot, false);
-    shotCmd->add_option("--input", shot.inputTrace, "input trace file (see README)");
+    shotCmd->add_option("--input", shot.inputTrace, "input trace file (see README); a recorded one's options apply as in sim");
     shotCmd->add_option("--at", shot.at, "moments in seconds of game time")->required()->expected(1, -1);
     shotCmd->add_option("--out", shot.outDir, "output folder")->required();
     shotCmd->add_option("--width", shot.width, "image width")->check(CLI::Range(16, 8192));
@@ -92,6 +105,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    sim.seedGiven = simCmd->count("--seed") > 0;
+    sim.secondsGiven = simCmd->count("--seconds") > 0;
+    shot.seedGiven = shotCmd->count("--seed") > 0;
+    play.seedGiven = playCmd->count("--seed") > 0;
     if (*simCmd) return AdsOptionValid(sim) ? app::RunSim(sim) : 2;
     if (*shotCmd) return AdsOptionValid(shot) ? app::RunShot(shot) : 2;
     if (*checkCmd) return app::RunCheck(checkPaths);

@@ -10,9 +10,16 @@
 // JSON line (state, screen, level, loads, handScore, moneys, runner) and
 // exits; "level" is the catalogue's currentLevelNumber (null while no game
 // scene runs) and "loads" the completed loads of the game scene, as in sim.
+// The script's "dt" lines set the frame time of those frames.
+//
+// --record FILE notes the session as an input trace (app/trace_record.hpp)
+// and writes it when the window closes (or the scripted frames end).
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,6 +31,8 @@
 #include "app/commands.hpp"
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
+#include "app/trace_record.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "core/game_state.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "ui/front_screen.hpp"
@@ -75,13 +84,21 @@ void AddGameLines(platform::render::DebugOverlay& overlay, platform::Engine& eng
 // A press clicks the centre of its button, found in the engine as the frame
 // comes; false with `error` set when the button is not on the screen.
 bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platform::render::GameWindow& w,
-                      platform::Engine& engine, std::string& error) {
+                      platform::Engine& engine, float& dt, std::string& error) {
     const glm::ivec2 ws = w.windowSize(), ds = w.drawableSize();
     const glm::ivec4 v = w.view();
     const glm::vec2 points(ds.x > 0 ? static_cast<float>(ws.x) / ds.x : 1.f, ds.y > 0 ? static_cast<float>(ws.y) / ds.y : 1.f);
+    // Frames the run did not have (a loading screen shorter than the
+    // script's): their events are dropped, their frame times kept.
+    for (; next < t.events.size() && t.events[next].frame < frame; ++next)
+        if (t.events[next].isDelta) dt = t.events[next].delta;
     for (; next < t.events.size() && t.events[next].frame == frame; ++next) {
         const TraceEvent& e = t.events[next];
         using K = platform::Input::EventKind;
+        if (e.isDelta) {
+            dt = e.delta;
+            continue;
+        }
         if (!e.button.empty()) {
             glm::vec2 centre;  // the engine's pixels are the view's
             std::string known;
@@ -173,8 +190,34 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
+    // --record: every frame's time and the pointer events the engine takes,
+    // noted before the frame runs them; the file is written at the end.
+    TraceRecorder recorder;
+    const bool recording = !o.record.empty();
+    if (recording) {
+        if (!std::ofstream(o.record, std::ios::app)) {
+            std::fprintf(stderr, "tillrider play: --record %s: cannot write the trace file (%s)\n", o.record.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        recorder.Begin(o, engine.settings(), view.z, view.w, AssetSetDigest(platform::assets::DefaultAssetsRoot()));
+    }
+    auto saveRecording = [&]() {
+        if (!recording) return true;
+        const std::string text = FormatInputTrace(recorder.Finish(run.gameStartFrame()));
+        std::ofstream out(o.record, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "tillrider play: --record %s: cannot write the trace file (%s)\n", o.record.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        return true;
+    };
     // A load that fails keeps the scene that runs; the player's terminal hears why.
-    front.SetStep([&run](platform::Engine&, float dt) {
+    front.SetStep([&run, &recorder, recording](platform::Engine& e, float dt) {
+        if (recording) recorder.Frame(dt, e.input().queued(), e.input().screenWidth(), e.input().screenHeight());
         if (!run.Step(dt)) std::fprintf(stderr, "tillrider play: %s\n", run.error().c_str());
     });
 
@@ -189,23 +232,30 @@ int RunPlay(const PlayOptions& o) {
         const long n = std::strtol(frames, nullptr, 10);
         size_t next = 0;
         long done = 0;
+        // Frames of 1/60 s, or what the script's "dt" lines say (a wall
+        // clock's uneven frames, made repeatable for tests).
+        float dt = kTraceFrameSeconds;
         for (; done < n; ++done) {
-            // Trace frames count from the game scene's first frame, as in sim.
-            const long gameFrame = run.gameFrame();
-            if (gameFrame >= 0 && !PushScriptEvents(trace, next, gameFrame, front.window(), engine, error)) {
+            // Trace frames count from the game scene's first frame, as in sim;
+            // with the script's `loading N`, its loading screen's from -N.
+            long scriptFrame = run.gameFrame();
+            const bool due = scriptFrame >= 0 || trace.loading > done;
+            if (scriptFrame < 0) scriptFrame = done - trace.loading;
+            if (due && !PushScriptEvents(trace, next, scriptFrame, front.window(), engine, dt, error)) {
                 std::fprintf(stderr, "tillrider play: %s\n", error.c_str());
                 engine.Quit();
+                saveRecording();
                 return 1;
             }
-            if (!front.Frame(engine, 1.f / 60.f)) break;
+            if (!front.Frame(engine, dt)) break;
         }
         std::printf("%s\n", ScriptSummary(done, run.gameSceneLoads()).c_str());
         engine.Quit();
-        return 0;
+        return saveRecording() ? 0 : 1;
     }
     front.Run(engine);
     engine.Quit();
-    return 0;
+    return saveRecording() ? 0 : 1;
 }
 
 }  // namespace app

@@ -17,9 +17,22 @@
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
+//
+// A recorded trace (app/trace_record.hpp) brings its options; a difference
+// from the command line or the asset set is a warning on stderr, and the run
+// goes on. Without --seconds a recording runs to its recorded end.
+//
+// The summary is a function of the scene, the trace, the seed and the
+// options alone: frames step the trace's clock, never the wall clock; the
+// game's random numbers and the ads' outcomes come from --seed; the threads
+// beside the game (the ads SDK's worker, the analytics queue's writer and
+// uploader) hand their results over at fixed places of the frame or not at
+// all, so their timing never shows.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -29,6 +42,8 @@
 #include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
+#include "app/trace_record.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/haptics.hpp"
@@ -102,22 +117,45 @@ int RunSim(const SimOptions& o) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
     }
+    // A recorded trace's options apply unless the command line gives them.
+    SimOptions run = o;
+    std::vector<std::string> warnings;
+    if (!o.inputTrace.empty())
+        ApplyTraceOptions(trace, trace.assets.empty() ? std::string() : AssetSetDigest(platform::assets::DefaultAssetsRoot()),
+                          run, warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "tillrider sim: warning: %s\n", w.c_str());
     // The game's own log lines go to stderr; stdout carries the summary only.
     auto logger = spdlog::get("tillrider-sim");
     spdlog::set_default_logger(logger ? logger : spdlog::stderr_color_mt("tillrider-sim"));
     GameSession session;
-    if (!session.Start(o, error, trace.width, trace.height)) {
+    if (!session.Start(run, error, trace.width, trace.height)) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
     }
+    // A recording runs to its recorded end: as many game frames as it had,
+    // or, when the game scene never came up, as many frames of loading.
+    const long recordedFrames = o.secondsGiven ? -1 : trace.frames;
+    const long recordedLoading = std::max(trace.loading, 0L);
     session.SetTrace(std::move(trace));
+    // Otherwise the frames of --seconds at the headless 1/60 s, whatever the trace's frame times.
     const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
-    for (long i = 0; i < frames; ++i)
+    auto done = [&](long i) {
+        if (recordedFrames < 0) return i >= frames;
+        const long start = session.gameStartFrame();
+        return start >= 0 ? session.frames() - start >= recordedFrames : session.frames() >= recordedLoading + recordedFrames;
+    };
+    bool warned = false;
+    for (long i = 0; !done(i); ++i) {
         if (!session.Step()) {
             std::fprintf(stderr, "tillrider sim: %s\n", session.error().c_str());
             return 1;
         }
-    std::printf("%s\n", Summary(session, o).dump().c_str());
+        if (!warned && !session.warning().empty()) {
+            std::fprintf(stderr, "tillrider sim: warning: %s\n", session.warning().c_str());
+            warned = true;
+        }
+    }
+    std::printf("%s\n", Summary(session, run).dump().c_str());
     return 0;
 }
 

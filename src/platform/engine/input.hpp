@@ -23,6 +23,8 @@ public:
     };
 
     void Queue(EventKind kind, glm::vec2 pixels) { queued_.push_back({kind, pixels}); }
+    // The events the next frame will take, in queue order (recorders).
+    const std::vector<Event>& queued() const { return queued_; }
     void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
 
     // Called by the engine at the start of a frame.

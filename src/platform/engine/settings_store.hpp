@@ -93,6 +93,11 @@ public:
     // Every key gone (persisted at once).
     void DeleteAll();
 
+    // The stored values (the file's and this run's writes; never the run
+    // overrides), by key: what a recorder notes as the player's settings.
+    const std::map<std::string, int>& storedInts() const { return values_.ints; }
+    const std::map<std::string, float>& storedFloats() const { return values_.floats; }
+
     // Path of settings.json, empty for a memory-only store.
     const std::string& path() const { return path_; }
     // False for a memory-only store and for one whose bad file could not be
