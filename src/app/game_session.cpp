@@ -271,6 +271,17 @@ std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const st
 
 // ---------------------------------------------------------------- --set
 
+bool SplitSetOption(const std::string& argument, std::string& key, std::string& value, std::string& error) {
+    const auto eq = argument.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "expected KEY=VALUE, got '" + argument + "'";
+        return false;
+    }
+    key = argument.substr(0, eq);
+    value = argument.substr(eq + 1);
+    return true;
+}
+
 bool ParseSettingValue(const std::string& key, const std::string& text, SettingValue& out, std::string& error) {
     const char* b = text.data();
     const char* e = b + text.size();

@@ -94,6 +94,10 @@ bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error
 // the rest of the run, which rides straight ahead.
 InputTrace DefaultInputTrace();
 
+// A --set argument KEY=VALUE split at its first '=' (the value may hold more).
+// False with a message quoting the argument when it has no '=' or no key.
+bool SplitSetOption(const std::string& argument, std::string& key, std::string& value, std::string& error);
+
 // A --set value: an int, or a float when the text has a decimal point.
 struct SettingValue {
     bool isFloat = false;

@@ -5,6 +5,7 @@
 
 #include "app/ads_options.hpp"
 #include "app/commands.hpp"
+#include "app/game_session.hpp"
 #include "platform/services/analytics_url.hpp"
 
 namespace {
@@ -18,10 +19,9 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
            "--set",
            [&o](const std::vector<std::string>& kvs) {
                for (const auto& kv : kvs) {
-                   auto eq = kv.find('=');
-                   if (eq == std::string::npos || eq == 0)
-                       throw CLI::ValidationError("--set", "expected KEY=VALUE, got '" + kv + "'");
-                   o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+                   std::string key, value, error;
+                   if (!app::SplitSetOption(kv, key, value, error)) throw CLI::ValidationError("--set", error);
+                   o.sets.emplace_back(std::move(key), std::move(value));
                }
            },
            "store a settings value for this run (KEY=VALUE; an int, or a float with a decimal point)")

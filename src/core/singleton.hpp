@@ -46,9 +46,35 @@ template <class T>
 class Singleton : public platform::Component {
 public:
     // The T in use, or nullptr once the application is quitting (with a
-    // warning) or when no engine is running.
-    static T* Instance()
-        requires std::derived_from<T, Singleton<T>>;
+    // warning) or when no engine is running. A template of its own only so
+    // that the constraint is checked where Instance() is called, with T
+    // complete: clang (the fuzz build) checks a plain member's constraint
+    // when T's base Singleton<T> is instantiated, T still incomplete, and
+    // matches no out-of-line definition of it either.
+    template <class U = T>
+        requires std::same_as<U, T> && std::derived_from<U, Singleton<U>>
+    static T* Instance() {
+        Register();
+        if (m_ShuttingDown) {
+            platform::log::Warning("[Singleton] Instance '" + ClassName() + "' already destroyed. Returning null.");
+            return nullptr;
+        }
+        std::lock_guard<std::recursive_mutex> guard(m_Lock);
+        platform::Engine* engine = platform::Engine::Current();
+        if (!engine) return nullptr;  // nothing to find or create in
+        // An instance of another engine (one still alive under the current one)
+        // is as absent as a destroyed one.
+        if (m_Instance && &m_Instance->gameObject().engine() != engine) m_Instance.Reset();
+        if (!m_Instance) m_Instance = engine->FindObjectOfType<T>();
+        if (!m_Instance) {
+            platform::GameObject& go = engine->CreateGameObject();
+            T* created = go.AddComponent<T>();  // T's Awake runs here
+            m_Instance = created;
+            go.name = ClassName() + " (Singleton)";
+            engine->DontDestroyOnLoad(go);
+        }
+        return m_Instance.Get();
+    }
 
     // The engine's quit notification: from now on Instance() hands out
     // nothing. A T that overrides it calls this one too.
@@ -78,29 +104,3 @@ private:
     static inline std::recursive_mutex m_Lock;
     static inline platform::Ref<T> m_Instance;
 };
-
-template <class T>
-T* Singleton<T>::Instance()
-    requires std::derived_from<T, Singleton<T>>
-{
-    Register();
-    if (m_ShuttingDown) {
-        platform::log::Warning("[Singleton] Instance '" + ClassName() + "' already destroyed. Returning null.");
-        return nullptr;
-    }
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    platform::Engine* engine = platform::Engine::Current();
-    if (!engine) return nullptr;  // nothing to find or create in
-    // An instance of another engine (one still alive under the current one)
-    // is as absent as a destroyed one.
-    if (m_Instance && &m_Instance->gameObject().engine() != engine) m_Instance.Reset();
-    if (!m_Instance) m_Instance = engine->FindObjectOfType<T>();
-    if (!m_Instance) {
-        platform::GameObject& go = engine->CreateGameObject();
-        T* created = go.AddComponent<T>();  // T's Awake runs here
-        m_Instance = created;
-        go.name = ClassName() + " (Singleton)";
-        engine->DontDestroyOnLoad(go);
-    }
-    return m_Instance.Get();
-}

@@ -180,7 +180,8 @@ bool ParseLine(std::string_view line, ParsedLine& out) {
     const auto none = j.end();
     if (seq == none || time == none || session == none || name == none || param == none || value == none)
         return false;
-    if (!seq->is_number_unsigned() || seq->get<std::uint64_t>() == 0) return false;
+    if (!seq->is_number_unsigned() || seq->get<std::uint64_t>() == 0 || seq->get<std::uint64_t>() > kMaxSeq)
+        return false;
     if (!time->is_string() || !IsUtc(time->get_ref<const std::string&>())) return false;
     if (!session->is_string() || !IsSessionId(session->get_ref<const std::string&>())) return false;
     if (!name->is_string() || name->get_ref<const std::string&>().empty()) return false;

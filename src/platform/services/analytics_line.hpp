@@ -7,6 +7,8 @@
 //
 //  - seq: 1, 2, 3 ... over the whole file (a new session goes on from the
 //    last good line), so a server can drop duplicates by seq and session;
+//    at most kMaxSeq (a line numbered higher is foreign: only a forged file
+//    gets there, and numbering on from it would wrap around);
 //  - time: UTC, milliseconds, when the game logged the event;
 //  - session: random per run of the program;
 //  - param and value: null for an event without a parameter; value is a JSON
@@ -24,6 +26,10 @@ namespace platform::analytics {
 
 inline constexpr std::size_t kSessionIdChars = 32;  // hex digits
 inline constexpr std::size_t kUtcChars = 24;        // "YYYY-MM-DDTHH:MM:SS.mmmZ"
+// The largest sequence number of a line or an acknowledgement: 2^53 - 1, the
+// largest integer every JSON reader (a server's included) holds exactly. A
+// million events a second would take 285 years to get there.
+inline constexpr std::uint64_t kMaxSeq = (std::uint64_t{1} << 53) - 1;
 
 enum class ValueKind { None, Int, String };
 
@@ -59,7 +65,7 @@ struct ParsedLine {
 };
 
 // True when `line` is one of ours, as described above (exact key set, seq
-// >= 1, a UTC time of the right shape, a session id of hex digits, a name, a
+// from 1 to kMaxSeq, a UTC time of the right shape, a session id of hex digits, a name, a
 // value that matches its param). Anything else is a damaged or foreign line.
 bool ParseLine(std::string_view line, ParsedLine& out);
 

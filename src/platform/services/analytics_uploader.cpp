@@ -1,4 +1,5 @@
 #include "platform/services/analytics_uploader.hpp"
+#include "platform/services/analytics_line.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <fmt/format.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/services/analytics_line.hpp"
 
 namespace platform::analytics {
 
@@ -117,7 +120,10 @@ std::uint64_t AnalyticsUploader::LoadAck() {
     std::ostringstream ss;
     ss << in.rdbuf();
     const auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (j.is_object() && j.size() == 1 && j.contains("acked") && j["acked"].is_number_unsigned()) {
+    // An acknowledgement above kMaxSeq acknowledges no line of ours (and
+    // numbering on from it would wrap around): damaged.
+    if (j.is_object() && j.size() == 1 && j.contains("acked") && j["acked"].is_number_unsigned() &&
+        j["acked"].get<std::uint64_t>() <= kMaxSeq) {
         const auto acked = j["acked"].get<std::uint64_t>();
         std::lock_guard<std::mutex> lock(shared_->mu);
         shared_->stats.acked = acked;

@@ -1,6 +1,9 @@
 #include "platform/services/analytics_url.hpp"
 
+#include <arpa/inet.h>
+
 #include <charconv>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -68,11 +71,15 @@ bool ParseEndpoint(std::string_view url, Endpoint& out, std::string& error) {
             return false;
         }
         host = authority.substr(1, close - 1);
-        for (char c : host)
-            if (!IsHexOrColon(c)) {
-                error = fmt::format("'{}': '{}' is not an IPv6 address", url, host);
-                return false;
-            }
+        // The characters alone let through what is no address at all
+        // ("[1.2]", "[a..]"), which would then be looked up as a name.
+        bool address = true;
+        for (char c : host) address = address && IsHexOrColon(c);
+        in6_addr parsed{};
+        if (!address || ::inet_pton(AF_INET6, std::string(host).c_str(), &parsed) != 1) {
+            error = fmt::format("'{}': '{}' is not an IPv6 address", url, host);
+            return false;
+        }
         std::string_view after = authority.substr(close + 1);
         if (!after.empty()) {
             if (after[0] != ':') {

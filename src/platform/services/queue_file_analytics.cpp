@@ -268,9 +268,11 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
         lastByteNewline = b[n - 1] == '\n';
     }
     if (any && !lastByteNewline) {
-        // Cut short by a crash mid-write (or not ours at all): skipped, and
-        // ended with a '\n' before anything new goes after it.
-        if (!skipping) ++damaged;
+        // Cut short by a crash mid-write (or not ours at all): skipped. A cut
+        // that left all of a line but its '\n' is a whole event: taken like
+        // any other line, so numbering goes on after it and it is uploaded.
+        // Either way it is ended with a '\n' before anything new goes after it.
+        if (!skipping) take(line);
         terminateFirst_ = true;
     }
     seq_ = largest;

@@ -83,6 +83,15 @@ TEST(AnalyticsLine, ABodyThatDoesNotFitIsRefusedWhole) {
     EXPECT_EQ(Body(e, 10).size(), 0u);
 }
 
+TEST(AnalyticsLine, TheLargestSequenceNumberIsOurs) {
+    char prefix[32];
+    const std::size_t n = FormatSeqPrefix(prefix, sizeof prefix, kMaxSeq);
+    const std::string line = std::string(prefix, n) + Body({"x", {}, ValueKind::None, 0, {}});
+    ParsedLine p;
+    ASSERT_TRUE(ParseLine(line, p)) << line;
+    EXPECT_EQ(p.seq, kMaxSeq);
+}
+
 TEST(AnalyticsLine, SessionIdsAreHexAndDiffer) {
     const std::string a = NewSessionId(), b = NewSessionId();
     EXPECT_EQ(a.size(), kSessionIdChars);
@@ -113,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignRow{"SeqZero", R"({"seq":0,)" + kGoodTail},
         ForeignRow{"SeqNegative", R"({"seq":-4,)" + kGoodTail},
         ForeignRow{"SeqString", R"({"seq":"4",)" + kGoodTail},
+        ForeignRow{"SeqBeyondExactIntegers", R"({"seq":9007199254740992,)" + kGoodTail},
+        ForeignRow{"SeqAtTheTopOfItsType", R"({"seq":18446744073709551615,)" + kGoodTail},
         ForeignRow{"ExtraKey", R"({"seq":4,"x":1,)" + kGoodTail},
         ForeignRow{"BadTime",
                    R"({"seq":4,"time":"yesterday","session":"0123456789abcdef0123456789abcdef","name":"n","param":null,"value":null})"},

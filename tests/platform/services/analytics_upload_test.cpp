@@ -344,7 +344,13 @@ TEST_F(UploadTest, BatchesHoldAtMostBatchMaxEventsOldestFirst) {
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-TEST_F(UploadTest, ADamagedAckFileIsReportedAndEverythingIsSentAgain) {
+struct DamagedAck {
+    const char* name;
+    const char* text;  // analytics.ack
+};
+class DamagedAckTest : public UploadTest, public ::testing::WithParamInterface<DamagedAck> {};
+
+TEST_P(DamagedAckTest, IsReportedAndEverythingIsSentAgain) {
     TestServer server;
     {
         QueueFileAnalytics q(Options(server.Url()));
@@ -352,7 +358,7 @@ TEST_F(UploadTest, ADamagedAckFileIsReportedAndEverythingIsSentAgain) {
         q.EndFrame();
         ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }));
     }
-    analytics_test::WriteFile(dir.File("analytics.ack"), "garbage");
+    analytics_test::WriteFile(dir.File("analytics.ack"), GetParam().text);
     QueueFileAnalytics q(Options(server.Url()));
     q.LogEvent("two");
     q.EndFrame();
@@ -363,5 +369,13 @@ TEST_F(UploadTest, ADamagedAckFileIsReportedAndEverythingIsSentAgain) {
     for (const auto& l : log::Captured()) reported |= l.find("analytics.ack is damaged") != std::string::npos;
     EXPECT_TRUE(reported) << ::testing::PrintToString(log::Captured());
 }
+
+// An acknowledgement beyond the largest sequence number would hold back
+// every event for good (and the numbering after it would wrap around).
+INSTANTIATE_TEST_SUITE_P(UploadTest, DamagedAckTest,
+                         ::testing::Values(DamagedAck{"Garbage", "garbage"},
+                                           DamagedAck{"BeyondTheLargestSeq", "{\"acked\":18446744073709551615}\n"},
+                                           DamagedAck{"JustBeyondExactIntegers", "{\"acked\":9007199254740992}\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

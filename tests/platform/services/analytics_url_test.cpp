@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodRow{"Localhost", "http://localhost:9/", "localhost", 9, "/"},
                       GoodRow{"UpperCaseScheme", "HTTP://localhost/x", "localhost", 80, "/x"},
                       GoodRow{"Query", "http://localhost:81?key=a", "localhost", 81, "/?key=a"},
-                      GoodRow{"Ipv6", "http://[::1]:7000/in", "::1", 7000, "/in"}),
+                      GoodRow{"Ipv6", "http://[::1]:7000/in", "::1", 7000, "/in"},
+                      GoodRow{"Ipv6WithIpv4Tail", "http://[::ffff:127.0.0.1]/", "::ffff:127.0.0.1", 80, "/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadRow {
@@ -70,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRow{"Blank", "http://ho st/", "blank"},
                       BadRow{"BadHostChar", "http://ho_st/", "is not a host name"},
                       BadRow{"DoubleDot", "http://a..b/", "is not a host name"},
-                      BadRow{"OpenBracket", "http://[::1/", "IPv6"}),
+                      BadRow{"OpenBracket", "http://[::1/", "IPv6"},
+                      BadRow{"BracketsWithoutAnAddress", "http://[2A1..]/90", "'2A1..' is not an IPv6 address"},
+                      BadRow{"BracketsAroundIpv4", "http://[127.0.0.1]/", "'127.0.0.1' is not an IPv6 address"},
+                      BadRow{"TwoDoubleColons", "http://[1::2::3]/", "is not an IPv6 address"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -109,7 +109,16 @@ TEST_P(QueueCrash, NoGuaranteedEventIsLostAndACutLineIsReported) {
         ++complete;
         pos = nl + 1;
     }
-    const bool cut = pos < text.size();
+    // A kill that left a last line without its '\n' cut it short; one that
+    // left all of it but the '\n' (rare: a line is one write) left a whole
+    // event, which reads as the next one.
+    analytics::ParsedLine last;
+    const bool whole = pos < text.size() && analytics::ParseLine(std::string_view(text).substr(pos), last);
+    const bool cut = pos < text.size() && !whole;
+    if (whole) {
+        EXPECT_EQ(last.seq, complete + 1);
+        ++complete;
+    }
     EXPECT_GE(complete, guaranteed) << "events the frame boundary had guaranteed are missing";
 
     // Reopening: a cut last line is skipped and reported once, then ended.

@@ -158,6 +158,46 @@ TEST_F(QueueFileTest, DamagedAndForeignLinesAreSkippedReportedOnceAndKept) {
     EXPECT_EQ(Warnings().size(), 1u);
 }
 
+TEST_F(QueueFileTest, AWholeLastLineWithoutItsNewlineIsTakenAndEnded) {
+    // A crash that cut nothing but the '\n': the event is whole, so the next
+    // numbers go on after it, nothing is reported, and the line is ended.
+    const std::string whole =
+        R"({"seq":12,"time":"2026-01-02T03:04:05.006Z","session":"0123456789abcdef0123456789abcdef","name":"a","param":"p","value":4})";
+    WriteFile(QueuePath(), whole);
+    {
+        auto q = Open();
+        q->LogEvent("after");
+        ASSERT_TRUE(q->Flush(kWait));
+        EXPECT_EQ(q->stats().damagedLines, 0u);
+        EXPECT_EQ(q->stats().lastSeq, 13u);
+    }
+    const auto lines = Lines(ReadFile(QueuePath()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], whole);
+    EXPECT_EQ(json::parse(lines[1])["seq"], 13);
+    EXPECT_TRUE(Warnings().empty()) << ::testing::PrintToString(log::Captured());
+}
+
+TEST_F(QueueFileTest, ALineNumberedBeyondTheRangeIsForeignAndNumberingGoesOnAfterTheGoodOnes) {
+    // A forged last number would make the next one wrap around to 0, a line
+    // that is not ours (and that the upload would hold back for ever).
+    const std::string tail =
+        R"(,"time":"2026-01-02T03:04:05.006Z","session":"0123456789abcdef0123456789abcdef","name":"a","param":null,"value":null})";
+    const std::string original = "{\"seq\":5" + tail + "\n{\"seq\":18446744073709551615" + tail + "\n";
+    WriteFile(QueuePath(), original);
+    {
+        auto q = Open();
+        q->LogEvent("after");
+        ASSERT_TRUE(q->Flush(kWait));
+        EXPECT_EQ(q->stats().damagedLines, 1u);
+        EXPECT_EQ(q->stats().lastSeq, 6u);
+    }
+    const auto lines = Parsed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["seq"], 6);
+    EXPECT_EQ(lines[2]["name"], "after");
+}
+
 TEST_F(QueueFileTest, AFileThatIsNotOursIsAppendedToNeverOverwritten) {
     std::string binary(3000, '\0');
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7 % 251);
