@@ -14,7 +14,13 @@
 //    "level": 0, "settings": {"level": 1}, "loads": 1,
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
-//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
+//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...],
+//    "notesLost": {"card": 0, ...}, "highestStep": 7, "runSeconds": 24.5, "bot": "careful"}
+//
+// "notesLost", "highestStep" and "runSeconds" are RunWatch's (run_watch.hpp);
+// "bot" is the autopilot's policy, null when a trace plays. With --bot the
+// autopilot (bot/autopilot.hpp) plays instead of a trace, seeded by --seed;
+// --bot-levels N ends the run once it has seen N levels end.
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
 #include <cmath>
@@ -29,6 +35,8 @@
 #include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
+#include "app/run_watch.hpp"
+#include "bot/autopilot.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/haptics.hpp"
@@ -42,7 +50,7 @@ namespace app {
 
 namespace {
 
-nlohmann::json Summary(GameSession& session, const SimOptions& o) {
+nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOptions& o) {
     nlohmann::json j;
     platform::Engine& engine = session.engine();
     j["scene"] = session.startScene();
@@ -86,6 +94,8 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     j["level"] = catalogue ? nlohmann::json(catalogue->currentLevelNumber) : nlohmann::json(nullptr);
     j["settings"] = {{"level", engine.settings().GetInt(settings_keys::level, 0)}};
     j["loads"] = session.gameSceneLoads();
+    watch.AddTo(j, engine);
+    j["bot"] = o.bot.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.bot);
     return j;
 }
 
@@ -97,7 +107,14 @@ int RunSim(const SimOptions& o) {
         return 1;
     }
     std::string error;
-    InputTrace trace = DefaultInputTrace();
+    bot::Policy policy = bot::Policy::careful;
+    if (!o.bot.empty() && !bot::ParsePolicy(o.bot, policy)) {
+        std::fprintf(stderr, "tillrider sim: --bot %s: no such policy (policies: %s)\n", o.bot.c_str(),
+                     bot::PolicyList().c_str());
+        return 2;
+    }
+    // The autopilot's pointer replaces the trace's.
+    InputTrace trace = o.bot.empty() ? DefaultInputTrace() : InputTrace{};
     if (!o.inputTrace.empty() && !LoadInputTrace(o.inputTrace, trace, error)) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
@@ -111,13 +128,21 @@ int RunSim(const SimOptions& o) {
         return 1;
     }
     session.SetTrace(std::move(trace));
+    RunWatch watch;  // after the session: it unhooks from the game before the engine goes
+    bot::Autopilot pilot({policy, o.seed, true});
     const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
-    for (long i = 0; i < frames; ++i)
+    for (long i = 0; i < frames; ++i) {
+        if (!o.bot.empty()) {
+            if (o.botLevels > 0 && pilot.levelsEnded() >= o.botLevels) break;
+            pilot.Act(session.engine());
+        }
         if (!session.Step()) {
             std::fprintf(stderr, "tillrider sim: %s\n", session.error().c_str());
             return 1;
         }
-    std::printf("%s\n", Summary(session, o).dump().c_str());
+        watch.AfterFrame(session.engine(), session.frames());
+    }
+    std::printf("%s\n", Summary(session, watch, o).dump().c_str());
     return 0;
 }
 

@@ -1,0 +1,151 @@
+#include "bot/planner.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bot {
+
+namespace {
+
+constexpr float kGridStep = 0.125f;  // world units between two lines
+constexpr int kLines = static_cast<int>(2.f * kTrackHalfWidth / kGridStep) + 1;
+// Per grid step moved: of two lines worth the same, the straighter, and of
+// two moves the earlier one (a move left late may not be made in time).
+constexpr float kShiftCost = 0.005f;
+constexpr float kLateShiftCost = 0.0005f;  // more per slice ahead
+
+float LineX(int k) { return -kTrackHalfWidth + kGridStep * static_cast<float>(k); }
+
+int NearestLine(float x) {
+    return std::clamp(static_cast<int>(std::lround((x + kTrackHalfWidth) / kGridStep)), 0, kLines - 1);
+}
+
+}  // namespace
+
+Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
+    Plan p;
+    // Two grids: riding straight on, and moving sideways (the stack trailing
+    // wide of the line, so more room is kept from danger).
+    std::vector<float> reward(static_cast<size_t>(kSlices * kLines), 0.f), moving = reward;
+    auto at = [&](int j, int k) -> float& { return reward[static_cast<size_t>(j * kLines + k)]; };
+    auto atMoving = [&](int j, int k) -> float& { return moving[static_cast<size_t>(j * kLines + k)]; };
+    const float length = std::max(0.f, v.frontZ - v.rider.z);  // the stack, front to rider
+    const float n = static_cast<float>(v.stackNotes);
+
+    for (const Seen& o : v.objects) {
+        const float dz = o.xz.y - v.frontZ;
+        if (o.kind == Kind::note) {
+            // Any note of the stack (or the rider) sweeps it up; beside the
+            // stack it is still to be had in the first slice.
+            if (dz + length < -o.halfDepth || dz >= static_cast<float>(kSlices)) continue;
+            const int j = std::max(0, static_cast<int>(std::floor(dz)));
+            for (int k = 0; k < kLines; ++k)
+                if (std::abs(LineX(k) - o.xz.x) < o.halfWidth + kNoteHalfWidth) {
+                    at(j, k) += w.notePerUnit * o.worth;
+                    atMoving(j, k) += w.notePerUnit * o.worth;
+                }
+            continue;
+        }
+        // Met by the front at j0, passed by the rider at j1.
+        const int j0 = std::max(0, static_cast<int>(std::floor(dz - o.halfDepth)));
+        const int j1 = std::min(kSlices - 1, static_cast<int>(std::floor(dz + o.halfDepth + length)));
+        if (j1 < j0) continue;
+        float worth = 0.f, reach = o.halfWidth + kNoteHalfWidth;
+        bool spread = true;  // a gain shared out over the slices, or a loss at every one
+        float trail = 0.f;   // more room while moving
+        switch (o.kind) {
+            case Kind::upGate:
+                worth = w.upGatePerNote * n + w.upGateEmpty;
+                reach = o.halfWidth;  // through it, not past its post
+                break;
+            case Kind::downGate:
+                worth = w.downGatePerNote * n + (w.downGatePerNote < 0.f ? -0.2f : 0.f);
+                reach += w.dangerMargin;
+                trail = w.trailLimit;
+                spread = false;
+                break;
+            case Kind::atm: {
+                const bool deposit = w.depositFrom > 0 && v.stackNotes >= w.depositFrom;
+                worth = n * (deposit ? w.atmPerNote : w.atmKeepPerNote);
+                spread = deposit;
+                if (!deposit) {
+                    // A note behind the front that brushes it cuts the stack.
+                    reach += w.dangerMargin;
+                    trail = w.trailLimit;
+                }
+                break;
+            }
+            case Kind::card:
+            case Kind::hand:
+                worth = w.obstacleFixed + w.obstaclePerNote * n;
+                reach += w.dangerMargin;
+                trail = w.trailLimit;
+                spread = false;
+                break;
+            case Kind::note: break;
+        }
+        if (worth == 0.f) continue;
+        const float share = spread ? worth / static_cast<float>(j1 - j0 + 1) : worth;
+        for (int j = j0; j <= j1; ++j)
+            for (int k = 0; k < kLines; ++k) {
+                const float off = std::abs(LineX(k) - o.xz.x);
+                if (off < reach) at(j, k) += share;
+                if (off < reach + trail) atMoving(j, k) += share;
+            }
+    }
+
+    // Sideways reach per slice: the policy's speed, slower with a long stack.
+    const float lateral = LateralSpeed(w, v.stackNotes);
+    const int steps = std::max(1, static_cast<int>(std::floor(lateral * secondsPerSlice / kGridStep)));
+    p.lateralSpeed = static_cast<float>(steps) * kGridStep / secondsPerSlice;
+
+    std::vector<float> best(static_cast<size_t>((kSlices + 1) * kLines), 0.f);
+    std::vector<int> move(static_cast<size_t>(kSlices * kLines), 0);
+    auto bestAt = [&](int j, int k) -> float& { return best[static_cast<size_t>(j * kLines + k)]; };
+    for (int j = kSlices - 1; j >= 0; --j)
+        for (int k = 0; k < kLines; ++k) {
+            float top = -INFINITY;
+            int choice = k;
+            for (int d = 0; d <= steps; ++d)
+                for (int sign : {1, -1}) {
+                    if (d == 0 && sign < 0) continue;
+                    const int k2 = k + sign * d;
+                    if (k2 < 0 || k2 >= kLines) continue;
+                    // The slice is ridden straight when the line stays, moving otherwise.
+                    const float here = d == 0 ? at(j, k) : atMoving(j, k);
+                    const float value = here + bestAt(j + 1, k2) -
+                                        (kShiftCost + kLateShiftCost * static_cast<float>(j)) * static_cast<float>(d);
+                    if (value > top) {
+                        top = value;
+                        choice = k2;
+                    }
+                }
+            bestAt(j, k) = top;
+            move[static_cast<size_t>(j * kLines + k)] = choice;
+        }
+
+    // The first slice is where the front is now, give or take one move.
+    const int k0 = NearestLine(v.frontX);
+    int k = k0;
+    float top = -INFINITY;
+    for (int d = 0; d <= steps; ++d)
+        for (int sign : {1, -1}) {
+            if (d == 0 && sign < 0) continue;
+            const int k2 = k0 + sign * d;
+            if (k2 < 0 || k2 >= kLines) continue;
+            const float value = bestAt(0, k2) - kShiftCost * static_cast<float>(d);
+            if (value > top) {
+                top = value;
+                k = k2;
+            }
+        }
+    p.worth = bestAt(0, k);
+    p.line.reserve(kSlices);
+    for (int j = 0; j < kSlices; ++j) {
+        p.line.push_back(LineX(k));
+        k = move[static_cast<size_t>(j * kLines + k)];
+    }
+    return p;
+}
+
+}  // namespace bot
