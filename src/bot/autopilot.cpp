@@ -1,8 +1,6 @@
 #include "bot/autopilot.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -23,13 +21,16 @@ using Pointer = platform::Input::EventKind;
 
 constexpr float kSteerGain = 6.f;         // sideways speed asked per unit off the line, 1/s
 constexpr float kFingerEdge = 0.12f;      // of the screen's width: nearer the edge the finger is lifted
-constexpr int kPlanAhead = 2;             // slices ahead of the front whose line the rider heads for
+constexpr int kPlanAhead = 1;             // slices ahead of the front whose line the rider heads for
 constexpr float kAimHalf = 0.08f;         // world units a person's aim is off, either way
 constexpr int kReactMin = 3, kReactMax = 6;        // frames between two plans
 constexpr int kStartWaitMin = 12, kStartWaitMax = 36;  // frames before the first tap
 constexpr int kEndWaitMin = 40, kEndWaitMax = 90;      // frames on an end screen before going on
-constexpr long kShyFrames = 240;          // after a push back, frames of keeping clear of obstacles
+// After a push back a person keeps clear of obstacles until well past the
+// place it happened (world units beyond it).
+constexpr float kShyDistance = 4.f;
 constexpr float kShyWorth = -6.f;         // what meeting an obstacle is worth meanwhile, income units
+constexpr float kShyMargin = 0.3f;        // and the room kept from it, world units
 
 // The centre of the active, enabled button whose object has this name.
 std::optional<glm::vec2> ButtonCentre(platform::Engine& engine, std::string_view name) {
@@ -111,13 +112,16 @@ void Autopilot::Steer(platform::Engine& engine) {
         if (dz > 1e-4f && dz < 1.f) forwardPerFrame_ = dz;
         // Thrown back by an obstacle: whatever the policy, a person keeps
         // clear of obstacles for a while rather than ride into one again.
-        if (dz < -0.01f) shyUntil_ = frame_ + kShyFrames;
+        if (dz < -0.01f) shyUntilZ_ = std::max(shyUntilZ_, lastRiderZ_ + kShyDistance);
     }
     lastRiderZ_ = view.rider.z;
     riderZKnown_ = true;
 
     PolicyWorths worths = WorthsOf(options_.policy);
-    if (frame_ < shyUntil_) worths.obstacleFixed = std::min(worths.obstacleFixed, kShyWorth);
+    if (view.rider.z < shyUntilZ_) {
+        worths.obstacleFixed = std::min(worths.obstacleFixed, kShyWorth);
+        worths.dangerMargin = std::max(worths.dangerMargin, kShyMargin);
+    }
     if (frame_ >= nextPlan_) {
         const float secondsPerSlice = 1.f / (forwardPerFrame_ * 60.f);
         const Plan plan = PlanLine(view, worths, secondsPerSlice);
@@ -127,8 +131,6 @@ void Autopilot::Steer(platform::Engine& engine) {
         nextPlan_ = frame_ + Between(kReactMin, kReactMax);
     }
 
-    if (std::getenv("BOTDBG") && frame_ % 10 == 0)
-        std::fprintf(stderr, "f%ld rider %.2f %.2f front %.2f %.2f n %d target %.2f lat %.2f\n", frame_, view.rider.x, view.rider.z, view.frontX, view.frontZ, view.stackNotes, targetX_, lateral_);
     const int w = engine.input().screenWidth(), h = engine.input().screenHeight();
     const glm::vec2 middle(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
     if (!held_) {

@@ -20,6 +20,7 @@
 //
 // A given policy, seed and game give the same presses every time: the only
 // randomness is the autopilot's own generator, seeded by `seed`.
+#include <cmath>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -85,7 +86,7 @@ private:
     bool riderZKnown_ = false;
     float forwardPerFrame_ = 8.f / 60.f;
     float lateral_ = 1.f;  // the sideways speed the plan assumes, units/s
-    long shyUntil_ = 0;  // frame until which obstacles are kept clear of (after a push back)
+    float shyUntilZ_ = -INFINITY;  // world z up to which obstacles are kept clear of (after a push back)
 };
 
 }  // namespace bot

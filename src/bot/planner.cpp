@@ -13,6 +13,12 @@ constexpr int kLines = static_cast<int>(2.f * kTrackHalfWidth / kGridStep) + 1;
 // two moves the earlier one (a move left late may not be made in time).
 constexpr float kShiftCost = 0.005f;
 constexpr float kLateShiftCost = 0.0005f;  // more per slice ahead
+constexpr float kWallWorth = -40.f;   // the rider meeting an obstacle: thrown back, it cannot pass
+constexpr float kWallMargin = 0.1f;   // world units kept from one by the rider
+constexpr float kBodyHalfDepth = 0.5f;  // the rider's half depth along the track
+// The rider follows a line a few frames late: along the track, this much
+// more of an object's depth is kept clear either side (world units).
+constexpr float kSteerLagDepth = 0.5f;
 
 float LineX(int k) { return -kTrackHalfWidth + kGridStep * static_cast<float>(k); }
 
@@ -31,6 +37,8 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
     auto atMoving = [&](int j, int k) -> float& { return moving[static_cast<size_t>(j * kLines + k)]; };
     const float length = std::max(0.f, v.frontZ - v.rider.z);  // the stack, front to rider
     const float n = static_cast<float>(v.stackNotes);
+    // Slices the stack takes to line up again behind the rider after a move.
+    const int settle = static_cast<int>(std::ceil(n * kTrailFramesPerNote / 60.f / secondsPerSlice));
 
     for (const Seen& o : v.objects) {
         const float dz = o.xz.y - v.frontZ;
@@ -47,10 +55,10 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
             continue;
         }
         // Met by the front at j0, passed by the rider at j1.
-        const int j0 = std::max(0, static_cast<int>(std::floor(dz - o.halfDepth)));
-        const int j1 = std::min(kSlices - 1, static_cast<int>(std::floor(dz + o.halfDepth + length)));
+        const int j0 = std::max(0, static_cast<int>(std::floor(dz - o.halfDepth - kSteerLagDepth)));
+        const int j1 = std::min(kSlices - 1, static_cast<int>(std::floor(dz + o.halfDepth + length + kSteerLagDepth)));
         if (j1 < j0) continue;
-        float worth = 0.f, reach = o.halfWidth + kNoteHalfWidth;
+        float worth = 0.f, reach = o.halfWidth + kBodyHalfWidth;
         bool spread = true;  // a gain shared out over the slices, or a loss at every one
         float trail = 0.f;   // more room while moving
         switch (o.kind) {
@@ -84,12 +92,31 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
                 break;
             case Kind::note: break;
         }
+        if (o.kind == Kind::card || o.kind == Kind::hand) {
+            // Whatever the policy: the rider itself cannot pass one (it is
+            // thrown back), so the slices where the rider would meet it are
+            // shut on its lines.
+            const float dzRider = dz + length;
+            const float depth = o.halfDepth + kBodyHalfDepth + kSteerLagDepth;
+            const int r0 = std::max(0, static_cast<int>(std::floor(dzRider - depth)));
+            const int r1 = std::min(kSlices - 1, static_cast<int>(std::floor(dzRider + depth)));
+            for (int j = r0; j <= r1; ++j)
+                for (int k = 0; k < kLines; ++k) {
+                    const float off = std::abs(LineX(k) - o.xz.x);
+                    if (off < o.halfWidth + kBodyHalfWidth + kWallMargin) {
+                        at(j, k) += kWallWorth;
+                        atMoving(j, k) += kWallWorth;
+                    }
+                }
+        }
         if (worth == 0.f) continue;
         const float share = spread ? worth / static_cast<float>(j1 - j0 + 1) : worth;
-        for (int j = j0; j <= j1; ++j)
+        // A move made shortly before still trails when the stack gets there.
+        const int m0 = trail > 0.f ? std::max(0, j0 - settle) : j0;
+        for (int j = m0; j <= j1; ++j)
             for (int k = 0; k < kLines; ++k) {
                 const float off = std::abs(LineX(k) - o.xz.x);
-                if (off < reach) at(j, k) += share;
+                if (j >= j0 && off < reach) at(j, k) += share;
                 if (off < reach + trail) atMoving(j, k) += share;
             }
     }

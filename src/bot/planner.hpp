@@ -24,6 +24,7 @@ struct Plan {
 
 inline constexpr float kTrackHalfWidth = 3.f;  // the rider's reach either side of the middle, world units
 inline constexpr float kNoteHalfWidth = 0.45f;  // a note of the stack, world units
+inline constexpr float kBodyHalfWidth = 0.5f;   // the rider, or a note of the stack: what meets an obstacle
 inline constexpr int kSlices = 48;              // about what the play view shows ahead, world units
 
 // `secondsPerSlice`: seconds the rider needs for one slice (1 / forward speed).

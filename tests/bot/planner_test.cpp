@@ -40,16 +40,3 @@ TEST(Planner, LeavesTheSpinnersGapForTheNotesBehindIt) {
 }
 
 }  // namespace
-namespace {
-TEST(Planner, Debug) {
-    bot::View v = Riding(0.864882112f, 76.8428192f);
-    v.objects = {Thing(bot::Kind::card, -1.5f, 86.f, 0.61f, 0.61f, true), Thing(bot::Kind::card, 1.5f, 86.f, 0.61f, 0.61f, true),
-                 Thing(bot::Kind::upGate, 0.f, 92.f, 1.5f, 0.2f), Thing(bot::Kind::card, -3.f, 96.f, 0.9f, 0.25f)};
-    for (float z = 98.f; z <= 108.f; z += 2.f) v.objects.push_back(Thing(bot::Kind::note, 0.f, z, 0.45f, 0.13f));
-    auto w = bot::WorthsOf(bot::Policy::careful);
-    w.obstacleFixed = -6.f;
-    for (float sps : {0.10416428f}) { const bot::Plan p = bot::PlanLine(v, w, sps);
-    for (float x : p.line) std::printf(" %.2f", x);
-    std::printf(" worth %.2f lat %.2f\n", p.worth, p.lateralSpeed); }
-}
-}
