@@ -7,6 +7,7 @@
 // (one per core by default). The report has one row per level and policy,
 // in the order asked for, whatever order the runs finish in:
 //
+//   lv        the level's catalogue number
 //   wins      runs won / runs (a run that has not ended after --seconds is not won)
 //   score     the hand score at the level's end, median, and [lowest-highest]
 //   dep       notes' worth paid into the track's cash machines (median)
@@ -233,14 +234,14 @@ std::string Short(double v) {
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-    // 78 columns.
-    std::printf("%-3s %-8s %5s %6s %-11s %5s %5s %4s %5s %4s %4s %4s %4s %4s\n", "lvl", "policy", "wins", "score",
+    // 79 columns while the numbers keep to their widths.
+    std::printf("%-2s %-7s %5s %5s %-11s %4s %4s %4s %4s %4s %4s %4s %4s %4s\n", "lv", "policy", "wins", "score",
                 "range", "dep", "pile", "step", "secs", "card", "hand", "spin", "htrp", "atm");
     for (const Row& r : rows) {
         const std::string wins = fmt::format("{}/{}", r.wins, r.runs);
         const std::string range = fmt::format("[{}-{}]", Short(r.scoreMin), Short(r.scoreMax));
         const std::string secs = r.seconds.is_number() ? Short(r.seconds.get<double>()) : "-";
-        std::printf("%-3d %-8s %5s %6s %-11s %5s %5s %4s %5s %4s %4s %4s %4s %4s\n", r.level, r.policy.c_str(),
+        std::printf("%-2d %-7s %5s %5s %-11s %4s %4s %4s %4s %4s %4s %4s %4s %4s\n", r.level, r.policy.c_str(),
                     wins.c_str(), Short(r.scoreMedian).c_str(), range.c_str(), Short(r.deposited).c_str(),
                     Short(r.pile).c_str(), Short(r.step).c_str(), secs.c_str(), Short(r.lost[0]).c_str(),
                     Short(r.lost[1]).c_str(), Short(r.lost[2]).c_str(), Short(r.lost[3]).c_str(),
@@ -289,7 +290,8 @@ public:
             std::fprintf(stderr, "\rbalance: %zu/%zu runs", done_, total_);
             if (done_ == total_) std::fprintf(stderr, "\n");
         } else {
-            const std::string what = o.ok ? o.summary.value("state", json("none")).dump() : std::string("failed");
+            const json state = o.ok ? o.summary.value("state", json()) : json();
+            const std::string what = !o.ok ? "failed" : state.is_string() ? state.get<std::string>() : "no game";
             std::fprintf(stderr, "balance: %zu/%zu level %d %s seed %u: %s\n", done_, total_, job.level,
                          policy.c_str(), job.seed, what.c_str());
         }

@@ -26,23 +26,21 @@ bool WholeNumber(std::string_view s, int& out) {
 }  // namespace
 
 void AddBotOptions(CLI::App& sim, SimOptions& o) {
-    auto* botOpt = sim.add_option_function<std::vector<std::string>>(
+    sim.add_option_function<std::vector<std::string>>(
                           "--bot",
                           [&o](const std::vector<std::string>& v) {
                               o.bot = v.empty() || v.front().empty() ? "careful" : v.front();
                               CheckPolicy("--bot", o.bot);
                           },
                           "the autopilot plays instead of a trace: " + bot::PolicyList() + " (default careful)")
-                       ->expected(0, 1);
-    if (auto* input = sim.get_option_no_throw("--input")) botOpt->excludes(input);
+        ->expected(0, 1);
     sim.add_option_function<int>(
            "--bot-levels",
            [&o](int n) {
                if (n < 1) Usage("--bot-levels: " + std::to_string(n) + " is not a number of levels (1 or more)");
                o.botLevels = n;
            },
-           "with --bot: end the run once the autopilot has seen N levels end (won or lost)")
-        ->needs(botOpt);
+           "with --bot: end the run once the autopilot has seen N levels end (won or lost)");
 }
 
 CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {

@@ -107,6 +107,15 @@ int RunSim(const SimOptions& o) {
         return 1;
     }
     std::string error;
+    // Usage errors (status 2): the options that only go together.
+    if (o.botLevels > 0 && o.bot.empty()) {
+        std::fprintf(stderr, "tillrider sim: --bot-levels needs --bot (the autopilot counts the levels)\n");
+        return 2;
+    }
+    if (!o.bot.empty() && !o.inputTrace.empty()) {
+        std::fprintf(stderr, "tillrider sim: --bot and --input both drive the pointer: give one of them\n");
+        return 2;
+    }
     bot::Policy policy = bot::Policy::careful;
     if (!o.bot.empty() && !bot::ParsePolicy(o.bot, policy)) {
         std::fprintf(stderr, "tillrider sim: --bot %s: no such policy (policies: %s)\n", o.bot.c_str(),

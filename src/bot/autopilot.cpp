@@ -12,6 +12,7 @@
 #include "platform/engine/input.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "ui/front_screen.hpp"
 
 namespace bot {
 
@@ -71,12 +72,14 @@ void Autopilot::Release(platform::Engine& engine) {
 
 void Autopilot::Act(platform::Engine& engine) {
     ++frame_;
-    // The screen by the buttons it shows.
-    const auto next = ButtonCentre(engine, "NextButton");
-    const auto replay = next ? std::nullopt : ButtonCentre(engine, "ReplayButton");
-    const auto skip = next || replay ? std::nullopt : ButtonCentre(engine, "SkipButton");
-    const auto play = next || replay || skip ? std::nullopt : ButtonCentre(engine, "PlayButton");
-    const Screen now = next ? Screen::won : replay ? Screen::lost : skip ? Screen::revive : play ? Screen::start : Screen::play;
+    // The screen by the panel in front, and its buttons.
+    const std::string_view panel = FrontScreenName(engine);
+    const Screen now = panel == "levelComplete" ? Screen::won
+                       : panel == "gameOver"    ? Screen::lost
+                       : panel == "revive"      ? Screen::revive
+                       : panel == "start"       ? Screen::start
+                       : panel == "play"        ? Screen::play
+                                                : Screen::none;
     if (now != screen_) {
         screen_ = now;
         screenSince_ = frame_;
@@ -92,9 +95,15 @@ void Autopilot::Act(platform::Engine& engine) {
         Steer(engine);
         return;
     }
-    if (frame_ - screenSince_ < waitFrames_) return;
-    const std::optional<glm::vec2>& button = next ? next : replay ? replay : skip ? skip : play;
-    if (now == Screen::start || options_.goOn) {
+    if (now == Screen::none || frame_ - screenSince_ < waitFrames_) return;
+    if (now != Screen::start && !options_.goOn) return;
+    // The button that goes on from this screen; it may come up a moment
+    // after the panel (the next-level button does).
+    const char* name = now == Screen::start ? "PlayButton"
+                       : now == Screen::won  ? "NextButton"
+                       : now == Screen::lost ? "ReplayButton"
+                                             : "SkipButton";
+    if (const auto button = ButtonCentre(engine, name)) {
         Press(engine, *button);
         // Pressed once; the same screen still up later gets another look.
         screenSince_ = frame_;

@@ -1,7 +1,7 @@
 #pragma once
 // Autopilot: plays the game the way a person does. Before every frame it
-// looks at the screen (bot/sight.hpp: what the camera shows, which buttons
-// are up) and queues that frame's pointer events into the engine's input,
+// looks at the screen (bot/sight.hpp: what the camera shows; which panel is
+// in front and its buttons) and queues that frame's pointer events into the engine's input,
 // as a finger would: presses of the screens' buttons (at the centre of the
 // button, like a trace's `press NAME`), and during the run a press held down
 // and dragged sideways in screen pixels, lifted and put down again near the
