@@ -37,16 +37,18 @@ RunWatch::RunWatch() = default;
 RunWatch::~RunWatch() {
     // The manager may outlive the watch (the session ends after it): leave
     // no callback into it behind.
-    if (auto* e = platform::Engine::Current())
-        if (auto* gm = e->FindObjectOfType<EX_GameManager>(); gm && gm == watched_) gm->onNotesLost = nullptr;
+    if (EX_GameManager* gm = watched_.Get()) gm->onNotesLost = nullptr;
 }
 
 void RunWatch::AfterFrame(platform::Engine& engine, long frame) {
-    EX_GameManager* gm = engine.FindObjectOfType<EX_GameManager>();
+    // The manager of the scene: followed while it lives, looked for again
+    // once a load has replaced it.
+    EX_GameManager* gm = watched_.Get();
+    if (!gm) gm = engine.FindObjectOfType<EX_GameManager>();
     if (!gm) return;
-    if (gm != watched_ || !gm->onNotesLost) {
+    if (!gm->onNotesLost) {
         // A new load of the game scene: a new level played.
-        watched_ = gm;
+        watched_ = platform::Ref<EX_GameManager>(gm);
         lost_ = {};
         playFrame_ = endFrame_ = -1;
         gm->onNotesLost = [this](platform::GameObject& by, int notes) {

@@ -16,7 +16,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-class EX_GameManager;
+#include "platform/engine/ref.hpp"
+#include "stack/ex_game_manager.hpp"
 
 namespace platform {
 class Engine;
@@ -39,7 +40,7 @@ public:
     static constexpr std::array<const char*, 5> kKinds{"card", "hand", "spinner", "handTrap", "atm"};
 
 private:
-    EX_GameManager* watched_ = nullptr;  // only compared, never dereferenced once gone
+    platform::Ref<EX_GameManager> watched_;  // the manager whose notes are counted
     std::array<long, kKinds.size()> lost_{};
     long playFrame_ = -1, endFrame_ = -1;
 };

@@ -11,6 +11,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/ui/button.hpp"
+#include "track/player_runner_controller.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "ui/front_screen.hpp"
 
@@ -111,27 +112,39 @@ void Autopilot::Act(platform::Engine& engine) {
 }
 
 void Autopilot::Steer(platform::Engine& engine) {
-    const View view = Look(engine);
-    if (!view.riderSeen) {
+    // The rider, found once and then followed with the eye; the whole view
+    // is taken in only when a plan is made.
+    PlayerRunnerController* rider = rider_.Get();
+    if (!rider) {
+        rider = engine.FindObjectOfType<PlayerRunnerController>();
+        rider_ = platform::Ref<PlayerRunnerController>(rider);
+    }
+    if (!rider) {
         Release(engine);
         return;
     }
+    const glm::vec3 at = rider->transform().position();
     if (riderZKnown_) {
-        const float dz = view.rider.z - lastRiderZ_;
+        const float dz = at.z - lastRiderZ_;
         if (dz > 1e-4f && dz < 1.f) forwardPerFrame_ = dz;
         // Thrown back by an obstacle: whatever the policy, a person keeps
         // clear of obstacles for a while rather than ride into one again.
         if (dz < -0.01f) shyUntilZ_ = std::max(shyUntilZ_, lastRiderZ_ + kShyDistance);
     }
-    lastRiderZ_ = view.rider.z;
+    lastRiderZ_ = at.z;
     riderZKnown_ = true;
 
     PolicyWorths worths = WorthsOf(options_.policy);
-    if (view.rider.z < shyUntilZ_) {
+    if (at.z < shyUntilZ_) {
         worths.obstacleFixed = std::min(worths.obstacleFixed, kShyWorth);
         worths.dangerMargin = std::max(worths.dangerMargin, kShyMargin);
     }
     if (frame_ >= nextPlan_) {
+        const View view = Look(engine);
+        if (!view.riderSeen) {
+            Release(engine);
+            return;
+        }
         const float secondsPerSlice = 1.f / (forwardPerFrame_ * 60.f);
         const Plan plan = PlanLine(view, worths, secondsPerSlice);
         aim_ = Jitter(kAimHalf);
@@ -149,7 +162,7 @@ void Autopilot::Steer(platform::Engine& engine) {
         held_ = true;
         return;
     }
-    const float want = std::clamp(kSteerGain * (targetX_ + aim_ - view.rider.x), -lateral_, lateral_);
+    const float want = std::clamp(kSteerGain * (targetX_ + aim_ - at.x), -lateral_, lateral_);
     const float dx = want / kFeltSensitivity * static_cast<float>(w);
     const float x = pointer_.x + dx;
     if (x < kFingerEdge * static_cast<float>(w) || x > (1.f - kFingerEdge) * static_cast<float>(w)) {

@@ -26,6 +26,9 @@
 #include <glm/glm.hpp>
 
 #include "bot/policy.hpp"
+#include "platform/engine/ref.hpp"
+
+class PlayerRunnerController;  // track/player_runner_controller.hpp
 
 namespace platform {
 class Engine;
@@ -85,6 +88,7 @@ private:
     float lastRiderZ_ = 0.f;   // the rider's forward speed as seen, units per frame
     bool riderZKnown_ = false;
     float forwardPerFrame_ = 8.f / 60.f;
+    platform::Ref<PlayerRunnerController> rider_;  // the rider, once found
     float lateral_ = 1.f;  // the sideways speed the plan assumes, units/s
     float shyUntilZ_ = -INFINITY;  // world z up to which obstacles are kept clear of (after a push back)
 };

@@ -99,12 +99,19 @@ View Look(platform::Engine& engine) {
     v.frontZ = v.rider.z;
     v.frontX = v.minStackX = v.maxStackX = v.rider.x;
 
-    for (const TagKind& tk : kTags) {
-        for (platform::GameObject* go : engine.FindGameObjectsWithTag(tk.tag)) {
+    // One pass over the boxes in the scene (every object of the track has
+    // one), told apart by their tags.
+    for (platform::BoxCollider* box : engine.FindObjectsOfType<platform::BoxCollider>()) {
+        platform::GameObject* go = &box->gameObject();
+        const TagKind* tk = nullptr;
+        for (const TagKind& t : kTags)
+            if (go->tag == t.tag) tk = &t;
+        if (!tk) continue;
+        {
             const HitCheck* hc = go->GetComponent<HitCheck>();
             if (hc && hc->main) continue;
             const glm::vec3 p = go->transform().position();
-            if (tk.kind == Kind::note && hc && hc->hit) {
+            if (tk->kind == Kind::note && hc && hc->hit) {
                 // A note of the stack: it rides in front of the rider.
                 ++v.stackNotes;
                 v.stackWorth += Worth(hc);
@@ -121,16 +128,15 @@ View Look(platform::Engine& engine) {
             if (!Footprint(*go, lo, hi, centre)) continue;
             if (hi.y < v.rider.z - 0.5f || !onScreen(centre)) continue;
             Seen s;
-            s.kind = tk.kind;
+            s.kind = tk->kind;
             s.xz = (lo + hi) * 0.5f;
             s.halfWidth = (hi.x - lo.x) * 0.5f;
             s.halfDepth = (hi.y - lo.y) * 0.5f;
-            s.worth = tk.kind == Kind::note ? Worth(hc) : 0.f;
+            s.worth = tk->kind == Kind::note ? Worth(hc) : 0.f;
             s.moving = Moves(*go);
             if (s.moving) {
                 // It turns about its centre or rises and sinks: the whole
                 // circle its box sweeps, whatever its pose at this moment.
-                const auto* box = go->GetComponent<platform::BoxCollider>();
                 const glm::vec3 size = box->size * glm::abs(go->transform().lossyScale());
                 const float r = 0.5f * std::sqrt(size.x * size.x + size.z * size.z);
                 s.xz = glm::vec2(centre.x, centre.z);
@@ -139,7 +145,11 @@ View Look(platform::Engine& engine) {
             v.objects.push_back(s);
         }
     }
-    std::stable_sort(v.objects.begin(), v.objects.end(), [](const Seen& a, const Seen& b) { return a.xz.y < b.xz.y; });
+    // Nearest first; among equals in the order of their positions, so that
+    // the view does not depend on the order the scene keeps them in.
+    std::stable_sort(v.objects.begin(), v.objects.end(), [](const Seen& a, const Seen& b) {
+        return a.xz.y != b.xz.y ? a.xz.y < b.xz.y : a.xz.x < b.xz.x;
+    });
     return v;
 }
 
