@@ -111,13 +111,20 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
         }
         if (worth == 0.f) continue;
         const float share = spread ? worth / static_cast<float>(j1 - j0 + 1) : worth;
+        // A deposit wants the stack to come straight in: a note behind the
+        // front that swings into the machine cuts the stack.
+        float movingShare = share;
+        if (o.kind == Kind::atm && spread && w.trailLimit > 0.f) {
+            movingShare = w.obstaclePerNote * n;
+            trail = w.trailLimit;
+        }
         // A move made shortly before still trails when the stack gets there.
         const int m0 = trail > 0.f ? std::max(0, j0 - settle) : j0;
         for (int j = m0; j <= j1; ++j)
             for (int k = 0; k < kLines; ++k) {
                 const float off = std::abs(LineX(k) - o.xz.x);
                 if (j >= j0 && off < reach) at(j, k) += share;
-                if (off < reach + trail) atMoving(j, k) += share;
+                if (off < reach + trail) atMoving(j, k) += j >= j0 && off < reach ? movingShare : std::min(movingShare, 0.f);
             }
     }
 

@@ -112,7 +112,10 @@ View Look(platform::Engine& engine) {
             if (hc && hc->main) continue;
             const glm::vec3 p = go->transform().position();
             if (tk->kind == Kind::note && hc && hc->hit) {
-                // A note of the stack: it rides in front of the rider.
+                // A note of the stack: it rides in front of the rider. One
+                // on its way into a machine or an obstacle (its box off) has
+                // left it.
+                if (!box->enabled()) continue;
                 ++v.stackNotes;
                 v.stackWorth += Worth(hc);
                 v.minStackX = std::min(v.minStackX, p.x);
