@@ -44,6 +44,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
+#include "app/game_session.hpp"
 #include "app/run_watch.hpp"
 #include "platform/assets/asset_paths.hpp"
 
@@ -322,6 +323,18 @@ int RunBalance(const BalanceOptions& o) {
             std::fprintf(stderr, "tillrider balance: --levels %s: the catalogue has levels 1 to %d\n", o.levels.c_str(),
                          count);
             return 2;
+        }
+    }
+    // The runs' --set values are checked once here, not once per run.
+    for (const auto& [key, text] : o.sets) {
+        if (key == "level") {
+            std::fprintf(stderr, "tillrider balance: --set level=%s: each run's level comes from --levels\n", text.c_str());
+            return 2;
+        }
+        SettingValue value;
+        if (!ParseSettingValue(key, text, value, error)) {
+            std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
+            return 1;
         }
     }
     const std::vector<std::string> policies = o.policies.empty() ? std::vector<std::string>{"careful"} : o.policies;

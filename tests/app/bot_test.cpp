@@ -150,6 +150,20 @@ TEST(Balance, TheNumbersAreThoseOfTheRuns) {
     for (const auto& [kind, n] : run["notesLost"].items()) EXPECT_EQ(row["notesLost"][kind].get<double>(), n.get<double>()) << kind;
 }
 
+TEST(Balance, ABadSetValueIsNamedOnce) {
+    const support::ToolRun r = support::RunTool("balance --levels 1-2 --runs 2 --set IncomeValue=lots");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("IncomeValue=lots"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST(Balance, WithoutItsCatalogueItSaysWhich) {
+    const support::ToolRun r = support::RunTool("balance --runs 1", "TILLRIDER_ASSETS=/nonexistent/assets");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("data/levels.json: cannot read the level catalogue"), std::string::npos) << r.err;
+}
+
 TEST(Balance, SetValuesReachEveryRun) {
     const support::ToolRun plain = support::RunTool("balance --levels 1 --runs 1 --format csv");
     const support::ToolRun doubled = support::RunTool("balance --levels 1 --runs 1 --format csv --set IncomeValue=2.0");
@@ -188,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"LevelsHalfOpen", "balance --levels 2-", "not a level or a range"},
                       UsageCase{"NoRuns", "balance --runs 0", "--runs: 0 runs"},
                       UsageCase{"UnknownFormat", "balance --format xml", "expected table, csv or json"},
+                      UsageCase{"BalanceChoosesTheLevels", "balance --set level=3", "comes from --levels"},
                       UsageCase{"BotLevelsWithoutBot", "sim --bot-levels 1", "--bot"},
                       UsageCase{"BotAndTrace", "sim --bot --input x.txt", "--input"}),
     [](const ::testing::TestParamInfo<UsageCase>& i) { return i.param.name; });
