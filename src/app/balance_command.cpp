@@ -115,6 +115,8 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
     while (open > 0) {
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
+            for (pollfd& f : fds)
+                if (f.fd >= 0) close(f.fd);
             break;
         }
         for (int i = 0; i < 2; ++i) {
