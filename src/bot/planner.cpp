@@ -37,6 +37,9 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
     auto atMoving = [&](int j, int k) -> float& { return moving[static_cast<size_t>(j * kLines + k)]; };
     const float length = std::max(0.f, v.frontZ - v.rider.z);  // the stack, front to rider
     const float n = static_cast<float>(v.stackNotes);
+    // How far the front trails a move at the speed the policy allows: its
+    // limit, or more where even the slowest speed worth making trails more.
+    const float trailWidth = w.trailLimit > 0.f ? std::max(w.trailLimit, n * kTrailFramesPerNote * LateralSpeed(w, v.stackNotes) / 60.f) : 0.f;
     // Slices the stack takes to line up again behind the rider after a move.
     const int settle = static_cast<int>(std::ceil(n * kTrailFramesPerNote / 60.f / secondsPerSlice));
 
@@ -69,7 +72,7 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
             case Kind::downGate:
                 worth = w.downGatePerNote * n + (w.downGatePerNote < 0.f ? -0.2f : 0.f);
                 reach += w.dangerMargin;
-                trail = w.trailLimit;
+                trail = trailWidth;
                 spread = false;
                 break;
             case Kind::atm: {
@@ -79,7 +82,7 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
                 if (!deposit) {
                     // A note behind the front that brushes it cuts the stack.
                     reach += w.dangerMargin;
-                    trail = w.trailLimit;
+                    trail = trailWidth;
                 }
                 break;
             }
@@ -87,7 +90,7 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
             case Kind::hand:
                 worth = w.obstacleFixed + w.obstaclePerNote * n;
                 reach += w.dangerMargin;
-                trail = w.trailLimit;
+                trail = trailWidth;
                 spread = false;
                 break;
             case Kind::note: break;
@@ -116,7 +119,7 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
         float movingShare = share;
         if (o.kind == Kind::atm && spread && w.trailLimit > 0.f) {
             movingShare = w.obstaclePerNote * n;
-            trail = w.trailLimit;
+            trail = trailWidth;
         }
         // A move made shortly before still trails when the stack gets there.
         const int m0 = trail > 0.f ? std::max(0, j0 - settle) : j0;

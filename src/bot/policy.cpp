@@ -41,7 +41,7 @@ PolicyWorths WorthsOf(Policy p) {
             w.atmKeepPerNote = -0.4f;
             w.dangerMargin = 0.3f;
             w.lateralSpeed = 6.f;
-            w.trailLimit = 1.2f;
+            w.trailLimit = 4.0f;
             break;
         case Policy::greedy:
             // Danger is nothing to it, but riding into a wall for no gain is

@@ -35,8 +35,9 @@ struct PolicyWorths {
     float lateralSpeed = 6.f;        // sideways speed the planner allows itself, units/s, empty stack
     // The stack trails behind a sideways move, the more the longer it is
     // (kTrailFramesPerNote). A policy that minds it moves no faster than
-    // lets the front trail this far (world units; 0: it does not mind) and
-    // keeps that much more room from danger while it moves.
+    // lets the front trail this far (world units; 0: it does not mind),
+    // keeps that much more room from danger while it moves and for as long
+    // as the stack takes to line up again behind the rider.
     float trailLimit = 0.f;
 };
 
