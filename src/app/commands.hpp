@@ -47,6 +47,8 @@ struct SimOptions : RunOptions {
     std::string inputTrace;  // --input
     float seconds = 30.f;    // --seconds
     bool secondsGiven = false;  // without it a recorded trace runs to its recorded end ("frames")
+    std::string bot;         // --bot POLICY (bot/policy.hpp): the autopilot plays; empty: a trace does
+    int botLevels = 0;       // --bot-levels N: the run ends once the autopilot has seen N levels end (0: never)
 };
 struct ShotOptions : RunOptions {
     std::string inputTrace;
@@ -55,7 +57,21 @@ struct ShotOptions : RunOptions {
     int width = 540, height = 960;
 };
 
+// tillrider balance (balance_command.cpp): every chosen level ridden by every
+// chosen autopilot policy `runs` times, each run a `sim --bot` child process.
+struct BalanceOptions {
+    std::string levels;                                     // --levels A-B (catalogue numbers from 1); empty: all
+    std::vector<std::string> policies;                      // --bot POLICY...; empty: careful
+    int runs = 3;                                           // --runs N, seeds seed .. seed + N - 1
+    std::string format = "table";                           // --format table|csv|json
+    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, passed to every run
+    unsigned seed = 1;                                      // --seed: the first run's
+    int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
+    float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost
+};
+
 int RunPlay(const PlayOptions& o);
+int RunBalance(const BalanceOptions& o);
 int RunSim(const SimOptions& o);
 int RunShot(const ShotOptions& o);
 int RunCheck(const std::vector<std::string>& paths);

@@ -1,9 +1,10 @@
-// tillrider: the game (play, the default) and its tools (sim, shot, check).
+// tillrider: the game (play, the default) and its tools (sim, shot, check, balance).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 
 #include "app/ads_options.hpp"
+#include "app/bot_options.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
 #include "platform/services/analytics_url.hpp"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         "stored settings apply unless given here; what differs (the asset set included) is warned about on stderr and "
         "the replay runs; without --seconds it stops at the recorded end. Same scene, trace, seed and options: the same "
         "summary, byte for byte.");
+    app::AddBotOptions(*simCmd, sim);
 
     app::ShotOptions shot;
     auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");
@@ -95,6 +97,9 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--out", shot.outDir, "output folder")->required();
     shotCmd->add_option("--width", shot.width, "image width")->check(CLI::Range(16, 8192));
     shotCmd->add_option("--height", shot.height, "image height")->check(CLI::Range(16, 8192));
+
+    app::BalanceOptions balance;
+    auto* balanceCmd = app::AddBalanceCommand(cli, balance);
 
     std::vector<std::string> checkPaths;
     auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
@@ -112,5 +117,6 @@ int main(int argc, char** argv) {
     if (*simCmd) return AdsOptionValid(sim) ? app::RunSim(sim) : 2;
     if (*shotCmd) return AdsOptionValid(shot) ? app::RunShot(shot) : 2;
     if (*checkCmd) return app::RunCheck(checkPaths);
+    if (*balanceCmd) return app::RunBalance(balance);
     return AdsOptionValid(play) ? app::RunPlay(play) : 2;
 }

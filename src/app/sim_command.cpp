@@ -14,7 +14,13 @@
 //    "level": 0, "settings": {"level": 1}, "loads": 1,
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
-//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
+//    "analytics": [{"name": "app_open", "param": null, "value": null}, ...],
+//    "notesLost": {"card": 0, ...}, "highestStep": 7, "runSeconds": 24.5, "bot": "careful"}
+//
+// "notesLost", "highestStep" and "runSeconds" are RunWatch's (run_watch.hpp);
+// "bot" is the autopilot's policy, null when a trace plays. With --bot the
+// autopilot (bot/autopilot.hpp) plays instead of a trace, seeded by --seed;
+// --bot-levels N ends the run once it has seen N levels end.
 //
 // Problems (bad options, trace or scene) go to stderr with exit status 1.
 //
@@ -42,7 +48,9 @@
 #include "app/analytics_setup.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
+#include "app/run_watch.hpp"
 #include "app/trace_record.hpp"
+#include "bot/autopilot.hpp"
 #include "platform/assets/asset_paths.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -57,7 +65,7 @@ namespace app {
 
 namespace {
 
-nlohmann::json Summary(GameSession& session, const SimOptions& o) {
+nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOptions& o) {
     nlohmann::json j;
     platform::Engine& engine = session.engine();
     j["scene"] = session.startScene();
@@ -101,6 +109,8 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
     j["level"] = catalogue ? nlohmann::json(catalogue->currentLevelNumber) : nlohmann::json(nullptr);
     j["settings"] = {{"level", engine.settings().GetInt(settings_keys::level, 0)}};
     j["loads"] = session.gameSceneLoads();
+    watch.AddTo(j, engine);
+    j["bot"] = o.bot.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.bot);
     return j;
 }
 
@@ -112,7 +122,23 @@ int RunSim(const SimOptions& o) {
         return 1;
     }
     std::string error;
-    InputTrace trace = DefaultInputTrace();
+    // Usage errors (status 2): the options that only go together.
+    if (o.botLevels > 0 && o.bot.empty()) {
+        std::fprintf(stderr, "tillrider sim: --bot-levels needs --bot (the autopilot counts the levels)\n");
+        return 2;
+    }
+    if (!o.bot.empty() && !o.inputTrace.empty()) {
+        std::fprintf(stderr, "tillrider sim: --bot and --input both drive the pointer: give one of them\n");
+        return 2;
+    }
+    bot::Policy policy = bot::Policy::careful;
+    if (!o.bot.empty() && !bot::ParsePolicy(o.bot, policy)) {
+        std::fprintf(stderr, "tillrider sim: --bot %s: no such policy (policies: %s)\n", o.bot.c_str(),
+                     bot::PolicyList().c_str());
+        return 2;
+    }
+    // The autopilot's pointer replaces the trace's.
+    InputTrace trace = o.bot.empty() ? DefaultInputTrace() : InputTrace{};
     if (!o.inputTrace.empty() && !LoadInputTrace(o.inputTrace, trace, error)) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
@@ -137,6 +163,8 @@ int RunSim(const SimOptions& o) {
     const long recordedFrames = o.secondsGiven ? -1 : trace.frames;
     const long recordedLoading = std::max(trace.loading, 0L);
     session.SetTrace(std::move(trace));
+    RunWatch watch;  // after the session: it unhooks from the game before the engine goes
+    bot::Autopilot pilot({policy, run.seed, true});
     // Otherwise the frames of --seconds at the headless 1/60 s, whatever the trace's frame times.
     const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
     auto done = [&](long i) {
@@ -146,6 +174,10 @@ int RunSim(const SimOptions& o) {
     };
     bool warned = false;
     for (long i = 0; !done(i); ++i) {
+        if (!o.bot.empty()) {
+            if (o.botLevels > 0 && pilot.levelsEnded() >= o.botLevels) break;
+            pilot.Act(session.engine());
+        }
         if (!session.Step()) {
             std::fprintf(stderr, "tillrider sim: %s\n", session.error().c_str());
             return 1;
@@ -154,8 +186,9 @@ int RunSim(const SimOptions& o) {
             std::fprintf(stderr, "tillrider sim: warning: %s\n", session.warning().c_str());
             warned = true;
         }
+        watch.AfterFrame(session.engine(), session.frames());
     }
-    std::printf("%s\n", Summary(session, run).dump().c_str());
+    std::printf("%s\n", Summary(session, watch, run).dump().c_str());
     return 0;
 }
 

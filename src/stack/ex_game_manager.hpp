@@ -16,6 +16,7 @@
 //                         NextStage) with the stage indicators
 //
 // Units: world units, seconds. Everything runs on the engine's main thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,12 @@ public:
 
     // ---- stages ----
     void NextStage();
+
+    // Watcher of the notes that leave the stack at an obstacle or a cash
+    // machine other than as a deposit (a front note taken, or the notes of a
+    // cut): the object met and how many notes left. For tools (the
+    // simulator's summary); the game never sets it and it changes nothing.
+    std::function<void(platform::GameObject& by, int notes)> onNotesLost;
 
     // Read-only views of private state (tests, tools, overlays).
     float followDelayValue() const { return followDelay; }

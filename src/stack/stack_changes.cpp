@@ -82,7 +82,9 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
     auto it = std::find(moneys.begin(), moneys.end(), cashRef);
     if (it == moneys.end()) return;  // already deposited, lost or cut: counted once only
     if (std::next(it) != moneys.end()) {
+        const size_t before = moneys.size();
         Slice(static_cast<int>(it - moneys.begin()), target.transform().position());
+        if (onNotesLost) onNotesLost(target, static_cast<int>(before - moneys.size()));
         return;
     }
 
@@ -115,7 +117,10 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
     engine().Destroy(cash, kDestroyDelay);
     moneys.erase(std::find(moneys.begin(), moneys.end(), cashRef));
 
-    if (obs) ProcessHandScore(false, cash);
+    if (obs) {
+        ProcessHandScore(false, cash);
+        if (onNotesLost) onNotesLost(target, 1);
+    }
 }
 
 void EX_GameManager::Slice(int index, glm::vec3 pos) {

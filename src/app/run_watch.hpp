@@ -1,0 +1,48 @@
+#pragma once
+// RunWatch: what the simulator's summary adds about the level being played,
+// beyond the game manager's own fields, watched frame by frame from outside
+// the game (it changes nothing of the run):
+//   "notesLost"   notes that left the stack at something other than a
+//                 deposit, by what they met: {"card", "hand", "spinner",
+//                 "handTrap", "atm"} (a front note taken, or the notes of a
+//                 cut; "atm" counts the cuts at a cash machine a note behind
+//                 the front touched; cut notes scatter ahead and may be
+//                 collected again). A trap is a card or hand that moves.
+//   "highestStep" the highest multiplier step the finish column lit (1 the
+//                 lowest, 0 none)
+//   "runSeconds"  game seconds from the run's start (Play) to its outcome
+//                 (Win or Lose); null while it has none
+// All of the current load of the game scene: a new load starts them again.
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/ref.hpp"
+#include "stack/ex_game_manager.hpp"
+
+namespace platform {
+class Engine;
+}
+
+namespace app {
+
+class RunWatch {
+public:
+    RunWatch();
+    ~RunWatch();
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
+
+    // After every frame of the run (frame: the run's frame count).
+    void AfterFrame(platform::Engine& engine, long frame);
+    // Adds the fields above to a summary.
+    void AddTo(nlohmann::json& summary, platform::Engine& engine) const;
+
+    static constexpr std::array<const char*, 5> kKinds{"card", "hand", "spinner", "handTrap", "atm"};
+
+private:
+    platform::Ref<EX_GameManager> watched_;  // the manager whose notes are counted
+    std::array<long, kKinds.size()> lost_{};
+    long playFrame_ = -1, endFrame_ = -1;
+};
+
+}  // namespace app
