@@ -30,6 +30,7 @@ void EX_GameManager::FinishAtm(platform::GameObject& cash, platform::GameObject&
     followDelay -= kFollowDelayPerBill;
     // The note is hidden, not destroyed; it comes back to scale 1 while hidden.
     const platform::Ref<platform::GameObject> note(&cash);
+    StopRipple(cash);  // or a late ripple half swells it back mid-shrink
     tw::Scale(t, 0.f, kShrinkTime).OnComplete([note] {
         if (!note) return;
         note->SetActive(false);

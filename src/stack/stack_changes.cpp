@@ -71,10 +71,21 @@ void EX_GameManager::SnakeEffect() {
         platform::GameObject* bill = moneys[i].Get();
         if (!bill) continue;
         platform::Ref<platform::Transform> t(&bill->transform());
-        tw::Scale(*t, kRippleScale, kRippleHalf).SetDelay(delay).OnComplete([t] {
-            if (t) tw::Scale(*t, 1.f, kRippleHalf).SetEase(tw::Ease::InQuart);
+        // Both halves carry the bill's ripple id, so StopRipple can end them
+        // when the bill leaves the stack; a bill without HitCheck has no id.
+        platform::Ref<HitCheck> hc(bill->GetComponent<HitCheck>());
+        tw::TweenRef swell = tw::Scale(*t, kRippleScale, kRippleHalf).SetDelay(delay);
+        if (hc) swell.SetId(hc->RippleId());
+        swell.OnComplete([t, hc] {
+            if (!t) return;
+            tw::TweenRef settle = tw::Scale(*t, 1.f, kRippleHalf).SetEase(tw::Ease::InQuart);
+            if (hc) settle.SetId(hc->RippleId());
         });
     }
+}
+
+void EX_GameManager::StopRipple(platform::GameObject& bill) {
+    if (auto* hc = bill.GetComponent<HitCheck>()) tw::Kill(hc->RippleId());
 }
 
 void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObject& target, bool obs) {
@@ -111,6 +122,9 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
 
     if (auto* collider = cash.GetComponent<platform::Collider>()) collider->SetEnabled(false);
     followDelay -= kFollowDelayPerBill;
+    // A ripple half still waiting or running from a recent take would write
+    // the scale next to the shrink and swell the bill back to full size.
+    StopRipple(cash);
     tw::Scale(cash.transform(), 0.f, kShrinkTime);
     engine().Destroy(cash, kDestroyDelay);
     moneys.erase(std::find(moneys.begin(), moneys.end(), cashRef));
