@@ -28,10 +28,11 @@ void HandScoreCounter::Pop() {
     ++pops_;
     swell_.Kill();
     settle_.Kill();
-    // Asset values reach here unfiltered: a pop never shrinks the counter
-    // and never lasts for ever.
-    const float peak = std::max(popScale, 1.f);
-    const float half = std::clamp(popTime, 0.f, 1.f);
+    // Asset values reach here unfiltered: a pop never shrinks the counter,
+    // never grows it past 4 times and lasts at most 3 s in all
+    // (NaN reads as no pop: scale 1, no time).
+    const float peak = popScale > 1.f ? std::min(popScale, 4.f) : 1.f;
+    const float half = popTime > 0.f ? std::min(popTime, 1.f) : 0.f;
     platform::Ref<HandScoreCounter> self(this);
     swell_ = tw::Scale(transform(), peak, half).SetEase(tw::Ease::OutQuad).OnComplete([self, half] {
         if (!self) return;

@@ -21,8 +21,8 @@ class HandScoreCounter : public platform::Component {
     PLATFORM_COMPONENT(HandScoreCounter)
 
     platform::Ref<platform::ui::Text> label;  // shows the money text; editor value
-    float popScale = 1.25f;                   // peak uniform scale of the pop, >= 1
-    float popTime = 0.08f;                    // s of the swell; the settle takes twice as long
+    float popScale = 1.25f;                   // peak uniform scale of the pop, 1..4 (outside: clamped)
+    float popTime = 0.08f;                    // s of the swell, 0..1 (outside: clamped); the settle takes twice as long
 
     void LateUpdate() override;
 
