@@ -71,22 +71,17 @@ void EX_GameManager::SnakeEffect() {
         platform::GameObject* bill = moneys[i].Get();
         if (!bill) continue;
         platform::Ref<platform::Transform> t(&bill->transform());
-        // Both halves carry the bill's ripple id, so StopRipple can end them
-        // when the bill leaves the stack; a bill without HitCheck has no id.
-        platform::Ref<HitCheck> hc(bill->GetComponent<HitCheck>());
-        tw::TweenRef swell = tw::Scale(*t, kRippleScale, kRippleHalf).SetDelay(delay);
-        if (hc) swell.SetId(hc->RippleId());
-        swell.OnComplete([t, hc] {
-            if (!t) return;
-            tw::TweenRef settle = tw::Scale(*t, 1.f, kRippleHalf).SetEase(tw::Ease::InQuart);
-            if (hc) settle.SetId(hc->RippleId());
+        tw::Scale(*t, kRippleScale, kRippleHalf).SetDelay(delay).OnComplete([t] {
+            if (t) tw::Scale(*t, 1.f, kRippleHalf).SetEase(tw::Ease::InQuart);
         });
     }
 }
 
-void EX_GameManager::StopRipple(platform::GameObject& bill) {
-    if (auto* hc = bill.GetComponent<HitCheck>()) tw::Kill(hc->RippleId());
-}
+// In the stack nothing else scales a bill's own transform (the tier pulse
+// scales its tier models, the sway moves it), so its scale tweens are its
+// ripple halves: both halves of every take's ripple, waiting or running (a
+// killed first half never starts its second).
+void EX_GameManager::StopRipple(platform::GameObject& bill) { tw::KillScale(bill.transform()); }
 
 void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObject& target, bool obs) {
     const platform::Ref<platform::GameObject> cashRef(&cash);

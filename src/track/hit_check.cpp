@@ -49,13 +49,6 @@ void HitCheck::Update() {
     scoreText->text = EX_GameManager::prettyCurrency(WholeUnits(gm->atmCollectedMoney), "$");
 }
 
-std::string_view HitCheck::RippleId() {
-    // The object's slot index is unique among live objects; tweens of a
-    // destroyed bill are dropped with it, so a reused slot inherits none.
-    if (rippleId.empty()) rippleId = "ripple " + std::to_string(gameObject().GetInstanceID());
-    return rippleId;
-}
-
 void HitCheck::AtmAnim() {
     tw::Complete(kAtmTweenId);
     // The rise always starts from 0, whatever a running pulse had reached.

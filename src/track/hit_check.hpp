@@ -14,9 +14,6 @@
 //
 // Files: hit_check.cpp (tiers, counter, pulse); hit_check_contacts.cpp (the
 // trigger routing by the other object's tag, OnTriggerEnter).
-#include <string>
-#include <string_view>
-
 #include "platform/engine/component.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/ref.hpp"
@@ -62,7 +59,6 @@ private:
     // Set by ChangeToMoney: the gate lock is then for good, so a pulse still
     // running from a step just before the reset must not release it.
     bool resetForGood = false;
-    std::string rippleId;  // empty until RippleId() is first asked
 
     // ---- operations ----
 private:
@@ -91,11 +87,6 @@ public:
     // 2 I for gem, 0 for money.
     float UpgradeGain() const;
     float atmPulse() const { return atmValue; }
-
-    // Id of the scale tweens of this bill's own ripple along the stack
-    // (SnakeEffect), made on first use and unique among live objects: a bill
-    // that leaves the stack kills its ripple by it and nothing else.
-    std::string_view RippleId();
 
 private:
     // Leaves exactly `on` active among the three tier models.
