@@ -12,7 +12,9 @@ PLATFORM_REGISTER_COMPONENT(CameraViewTrigger, PLATFORM_FIELD(CameraViewTrigger,
                             PLATFORM_FIELD(CameraViewTrigger, rider), PLATFORM_FIELD(CameraViewTrigger, delay));
 
 void CameraViewTrigger::OnTriggerEnter(platform::Collider& other) {
-    if (armed_ || fired_) return;
+    // The engine reports contacts to disabled components too; a switched-off
+    // trigger turns nothing.
+    if (armed_ || fired_ || !isActiveAndEnabled()) return;
     const HitCheck* hc = other.gameObject().GetComponent<HitCheck>();
     if (!hc) return;
     if (rider ? !hc->main : (hc->main || !hc->hit)) return;

@@ -5,7 +5,7 @@
 // (its own HitCheck, `main` set), it waits `delay` s of game time and then
 // starts the animated transition of the main camera's rig to `view`
 // (CameraFollow::FactoryCam or PlayCam). It fires once per object; later
-// contacts change nothing. Nothing of the run depends on it: it only moves
+// contacts change nothing, and so do contacts while it is disabled (`"enabled": false`). Nothing of the run depends on it: it only moves
 // the camera inside its rig.
 //
 // The shipped finish uses two: the conveyor turns to the factory view when

@@ -22,6 +22,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "platform/render/data/camera.hpp"
+#include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/text.hpp"
 #include "stack/ex_game_manager.hpp"
@@ -139,6 +140,28 @@ TEST_F(RidePicture, TheCounterUsesTheMoneyTextsSuffixes) {
     EXPECT_EQ(seen[3], "2.3K");
 }
 
+// Every gate of the level says what it does beyond its colour: a white arrow
+// on the side the rider comes from, pointing up on an upgrade gate and down
+// on a downgrade gate.
+TEST_F(RidePicture, EveryGateShowsItsArrow) {
+    int gates = 0;
+    for (const char* tag : {"Change", "ChangeLow"}) {
+        const bool up = std::string(tag) == "Change";
+        for (platform::GameObject* gate : engine.FindGameObjectsWithTag(tag)) {
+            SCOPED_TRACE(gate->name);
+            platform::Transform* sign = gate->transform().Find("Sign");
+            ASSERT_NE(sign, nullptr);
+            auto* r = sign->gameObject().GetComponent<platform::MeshRenderer>();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->model, "models/gate_sign.glb");
+            EXPECT_GT(sign->up().y * (up ? 1.f : -1.f), 0.99f) << "the arrow points " << (up ? "up" : "down");
+            EXPECT_LT(sign->position().z, gate->transform().position().z) << "on the rider's side";
+            ++gates;
+        }
+    }
+    EXPECT_EQ(gates, 6);
+}
+
 // The play view once its transition has ended: the rider stands in the lower
 // part of the screen, centred, with the track ahead up the screen; notes on
 // the track 30 units ahead are still in view.
@@ -203,6 +226,12 @@ TEST_F(RidePicture, TheFactoryViewShowsTheBeltAndTheMachineWhileTheNotesRideIn) 
     while (!gm->finishLine && frames++ < 60 * 40) engine.Frame(1.f / 60.f);
     ASSERT_TRUE(gm->finishLine);
     engine.StepFrames(90);
+    // Back in the play view (the rise moves the camera's local z on its own).
+    CameraFollow* rig = CameraFollow::OfMainCamera();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_NEAR(rig->cam->localPosition().x, rig->playPos->localPosition().x, 1e-3f);
+    EXPECT_NEAR(rig->cam->localPosition().y, rig->playPos->localPosition().y, 1e-3f);
+    EXPECT_GT(std::abs(glm::dot(rig->cam->localRotation(), rig->playPos->localRotation())), 0.99999f);
     const glm::vec3 rider = Viewport(Rider().position());
     EXPECT_TRUE(OnScreen(rider)) << rider.x << ", " << rider.y;
     EXPECT_LT(rider.y, 0.5f) << "rider low on the screen above the column";

@@ -131,6 +131,14 @@ TEST_F(CameraViewTriggerTest, FiresOnce) {
     EXPECT_EQ(CamAt(), glm::vec3(0, 9, -8));
 }
 
+TEST_F(CameraViewTriggerTest, ADisabledTriggerTurnsNothing) {
+    trigger->SetEnabled(false);
+    trigger->OnTriggerEnter(Touch(Toucher::StackNote));
+    Frames(70);
+    EXPECT_FALSE(trigger->fired());
+    EXPECT_EQ(CamAt(), glm::vec3(0, 9, -8));
+}
+
 TEST_F(CameraViewTriggerTest, NegativeOrNaNDelaySwitchesAtOnce) {
     for (float d : {-1.f, std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(d);
