@@ -2,8 +2,8 @@
 // the simulator runs it (the default ride straight down the middle lane: 24
 // in the hand at the finish): the money counter's text and pop, the rider
 // framed low in the play view with the track ahead, the belt and the finish
-// machine in the factory view while the notes ride in, and the column in the
-// play view again.
+// machine in the factory view while the notes ride in, the column in the play
+// view again, and every gate's arrow.
 #include <gtest/gtest.h>
 
 #include <cmath>
