@@ -315,6 +315,42 @@ def bar_frame(name, w, h):
     c.save(name)
 
 
+def counter_pill(name, w, h):
+    """The money counter's background: a dark glassy pill with a light rim
+    and a soft shadow, read over a bright track."""
+    c = Canvas(w, h)
+    r = (h - 16) / 2
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2 + 5, w / 2 - 4, h / 2 - 8, r) - 3, (0, 0, 0, 0.28))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 6, h / 2 - 8, r), hexc("#ffffff", 0.85))
+    c.paint(lambda x, y: sd_round_rect(x, y, w / 2, h / 2, w / 2 - 11, h / 2 - 13, r - 5),
+            vgrad(hexc("#2b3a5c", 0.92), hexc("#151f36", 0.92), 13, h - 13))
+    c.save(name)
+
+
+def icon_note(name, w, h):
+    """A banknote seen from the front: green paper, a darker frame, a round
+    medallion with a dollar-like bar, tilted a little as if just caught."""
+    c = Canvas(w, h)
+    cx, cy = w / 2, h / 2
+    a = math.radians(-12)
+    ca, sa = math.cos(a), math.sin(a)
+
+    def rot(f):
+        return lambda x, y: f(cx + (x - cx) * ca - (y - cy) * sa, cy + (x - cx) * sa + (y - cy) * ca)
+
+    hw, hh = w * 0.40, h * 0.27
+    c.paint(rot(lambda x, y: sd_round_rect(x, y, cx + 3, cy + 5, hw, hh, 8)), (0, 0, 0, 0.3))
+    c.paint(rot(lambda x, y: sd_round_rect(x, y, cx, cy, hw, hh, 8)), hexc("#2f8f3e"))
+    c.paint(rot(lambda x, y: sd_round_rect(x, y, cx, cy, hw - 5, hh - 5, 5)), vgrad(hexc("#9be27a"), hexc("#5cc255"), cy - hh, cy + hh))
+    c.paint(rot(lambda x, y: abs(sd_round_rect(x, y, cx, cy, hw - 11, hh - 11, 4)) - 1.2), hexc("#2f8f3e", 0.7))
+    c.paint(rot(lambda x, y: sd_circle(x, y, cx, cy, hh * 0.62)), hexc("#2f8f3e"))
+    c.paint(rot(lambda x, y: sd_circle(x, y, cx, cy, hh * 0.62 - 4)), hexc("#c9f2a8"))
+    c.paint(rot(lambda x, y: sd_round_rect(x, y, cx, cy, 3.2, hh * 0.42, 1.5)), hexc("#2f8f3e"))
+    c.paint(rot(lambda x, y: sd_circle(x, y, cx - hw * 0.68, cy, 4)), hexc("#2f8f3e", 0.8))
+    c.paint(rot(lambda x, y: sd_circle(x, y, cx + hw * 0.68, cy, 4)), hexc("#2f8f3e", 0.8))
+    c.save(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     button("button_green.png", 600, 200, hexc("#7ee04f"), hexc("#3fb52a"), hexc("#2a7f1c"))
@@ -334,6 +370,8 @@ def main():
     heart("heart.png", 240)
     spark("spark.png", 48)
     bar_frame("bar_frame.png", 720, 64)
+    counter_pill("counter_pill.png", 380, 112)
+    icon_note("icon_note.png", 116, 116)
 
 
 if __name__ == "__main__":

@@ -8,8 +8,8 @@
 //   ex_game_manager.cpp   per-frame step, sway, first tap, haptics switch,
 //                         utility operations (this header's first block)
 //   hand_score.cpp        ProcessHandScore (bill values)
-//   stack_changes.cpp     TakeCash, SnakeEffect, CashCollision, Slice,
-//                         DestroyGroundMoney
+//   stack_changes.cpp     TakeCash, SnakeEffect, StopRipple, CashCollision,
+//                         Slice, DestroyGroundMoney
 //   finish_atm.cpp        FinishAtm
 //   finish_piles.cpp      the rest of the finish (UpdateMoneyAtm ... Multiplier)
 //   run_outcome.cpp       the run start and outcome (Start, Win, Lose,
@@ -98,6 +98,11 @@ public:
     // ---- stack changes ----
     void TakeCash(platform::GameObject& other);
     void SnakeEffect();
+    // Ends the ripple of one bill (both halves of every SnakeEffect still
+    // running or waiting on it) and nothing else of it; called when a bill
+    // leaves the stack by a deposit or a loss, before its shrink, so that
+    // it shrinks without swelling back. The other bills ripple on.
+    void StopRipple(platform::GameObject& bill);
     void CashCollision(platform::GameObject& cash, platform::GameObject& target, bool obs);
     void Slice(int index, glm::vec3 pos);
     void DestroyGroundMoney();

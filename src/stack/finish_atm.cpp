@@ -30,6 +30,11 @@ void EX_GameManager::FinishAtm(platform::GameObject& cash, platform::GameObject&
     followDelay -= kFollowDelayPerBill;
     // The note is hidden, not destroyed; it comes back to scale 1 while hidden.
     const platform::Ref<platform::GameObject> note(&cash);
+    // A bill leaving the stack ends its ripple, or a late ripple half swells
+    // it back mid-shrink; the check keeps a second touch from ending the shrink.
+    const bool inStack = std::any_of(moneys.begin(), moneys.end(),
+                                     [&](const platform::Ref<platform::GameObject>& m) { return m.Get() == &cash; });
+    if (inStack) StopRipple(cash);
     tw::Scale(t, 0.f, kShrinkTime).OnComplete([note] {
         if (!note) return;
         note->SetActive(false);

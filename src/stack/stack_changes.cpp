@@ -77,6 +77,12 @@ void EX_GameManager::SnakeEffect() {
     }
 }
 
+// In the stack nothing else scales a bill's own transform (the tier pulse
+// scales its tier models, the sway moves it), so its scale tweens are its
+// ripple halves: both halves of every take's ripple, waiting or running (a
+// killed first half never starts its second).
+void EX_GameManager::StopRipple(platform::GameObject& bill) { tw::KillScale(bill.transform()); }
+
 void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObject& target, bool obs) {
     const platform::Ref<platform::GameObject> cashRef(&cash);
     auto it = std::find(moneys.begin(), moneys.end(), cashRef);
@@ -113,6 +119,9 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
 
     if (auto* collider = cash.GetComponent<platform::Collider>()) collider->SetEnabled(false);
     followDelay -= kFollowDelayPerBill;
+    // A ripple half still waiting or running from a recent take would write
+    // the scale next to the shrink and swell the bill back to full size.
+    StopRipple(cash);
     tw::Scale(cash.transform(), 0.f, kShrinkTime);
     engine().Destroy(cash, kDestroyDelay);
     moneys.erase(std::find(moneys.begin(), moneys.end(), cashRef));

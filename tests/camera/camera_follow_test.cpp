@@ -1,8 +1,11 @@
 // CameraFollow: smooth and rigid follow, the play-view legs with their
-// look-at, the factory view, the instant views and the kill-before-start rule.
+// look-at, the factory view, the instant views and the kill-before-start rule
+// (every part of a running transition stops at a new request).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -274,5 +277,102 @@ TEST_F(CameraFollowTest, ViewChangesLeaveTweensWithoutTheirIdAlone) {
     engine.StepFrames(40);
     EXPECT_NEAR(cam().localPosition().z, -9.f, 1e-5f);
 }
+
+// A view request while another transition runs: the running one stops at
+// once (its legs, its turn and its look-at), so from the request on the
+// camera does exactly what the new request alone would do from the pose it
+// found. Each row stops a different part of a transition.
+enum class View { Play, Factory, PlayInstant, FactoryInstant };
+
+struct InterruptCase {
+    const char* name;
+    View first;
+    int framesIn;  // 1/60 s frames of the first transition before the request
+    View second;
+};
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class CameraInterrupt : public CameraFollowTest, public ::testing::WithParamInterface<InterruptCase> {
+protected:
+    void Request(View v) {
+        switch (v) {
+        case View::Play: rig->PlayCam(); break;
+        case View::Factory: rig->FactoryCam(); break;
+        case View::PlayInstant: rig->PlayCamInstant(); break;
+        case View::FactoryInstant: rig->FactoryCamInstant(); break;
+        }
+    }
+};
+
+// Each axis's change the short way, wrapped into (-180, 180].
+glm::vec3 ShortWay(glm::vec3 from, glm::vec3 to) {
+    glm::vec3 d = to - from;
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::fmod(d[i], 360.f);
+        if (d[i] > 180.f) d[i] -= 360.f;
+        if (d[i] <= -180.f) d[i] += 360.f;
+    }
+    return d;
+}
+
+TEST_P(CameraInterrupt, TheNewRequestAloneMovesTheCamera) {
+    const InterruptCase c = GetParam();
+    rider->transform().SetPosition({3, 1, 3});
+    Request(c.first);
+    engine.StepFrames(c.framesIn);
+    const glm::vec3 p0 = cam().localPosition();
+    const glm::vec3 r0 = cam().localEulerAngles();
+    Request(c.second);
+    const float pi = glm::pi<float>();
+    for (int f = 1; f <= 90; ++f) {
+        engine.Frame(kFrame);
+        SCOPED_TRACE("frame " + std::to_string(f) + " after the request");
+        switch (c.second) {
+        case View::PlayInstant:
+            ExpectVecNear(cam().localPosition(), {0, 9, -8});
+            ExpectSameRotation(cam().localEulerAngles(), {35, 0, 0});
+            break;
+        case View::FactoryInstant:
+            ExpectVecNear(cam().localPosition(), {-9, 6, 2});
+            ExpectSameRotation(cam().localEulerAngles(), {25, 80, 0});
+            break;
+        case View::Factory: {
+            const float e = f >= 60 ? 1.f : 0.5f * (1.f - std::cos(pi * static_cast<float>(f) / 60.f));
+            ExpectVecNear(cam().localPosition(), p0 + (glm::vec3(-9, 6, 2) - p0) * e);
+            ExpectSameRotation(cam().localEulerAngles(), r0 + ShortWay(r0, {25, 80, 0}) * e);
+            break;
+        }
+        case View::Play: {
+            // Leg 1 from the pose found, facing the rider; then leg 2 still
+            // facing it (a frame behind the move); no stray turn.
+            const glm::vec3 aside(-7.f, p0.y, p0.z);
+            if (f <= 24) ExpectVecNear(cam().localPosition(), p0 + (aside - p0) * (static_cast<float>(f) / 24.f));
+            else if (f <= 48)
+                ExpectVecNear(cam().localPosition(),
+                              aside + (glm::vec3(0, 9, -8) - aside) * (static_cast<float>(f - 24) / 24.f));
+            if (f <= 48) {
+                const glm::vec3 toRider = glm::normalize(rider->transform().position() - cam().position());
+                EXPECT_GT(glm::dot(cam().forward(), toRider), f <= 24 ? 0.99999f : 0.99f);
+            }
+            break;
+        }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CameraInterrupt,
+    ::testing::Values(InterruptCase{"PlayInstantDuringLeg1", View::Play, 10, View::PlayInstant},
+                      InterruptCase{"PlayInstantDuringLeg2", View::Play, 30, View::PlayInstant},
+                      InterruptCase{"PlayInstantDuringTheTurn", View::Play, 54, View::PlayInstant},
+                      InterruptCase{"FactoryInstantDuringLeg2", View::Play, 30, View::FactoryInstant},
+                      InterruptCase{"PlayInstantDuringFactory", View::Factory, 20, View::PlayInstant},
+                      InterruptCase{"FactoryInstantDuringFactory", View::Factory, 20, View::FactoryInstant},
+                      InterruptCase{"FactoryDuringLeg1", View::Play, 10, View::Factory},
+                      InterruptCase{"FactoryDuringLeg2", View::Play, 30, View::Factory},
+                      InterruptCase{"FactoryDuringTheTurn", View::Play, 54, View::Factory},
+                      InterruptCase{"PlayDuringLeg2", View::Play, 32, View::Play},
+                      InterruptCase{"PlayDuringFactory", View::Factory, 20, View::Play}),
+    [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -649,6 +649,39 @@ bool WriteProp(const fs::path& dir, const std::string& file, const std::string& 
     return w.Write(dir / file, error);
 }
 
+// A gate's sign: a flat arrow in the unit box, pointing +y (head from y 0
+// to 0.5 over the full width, shaft 0.4 wide below it), 1 thick along z.
+Prim Arrow() {
+    Prim m = Box({0.4f, 0.5f, 1.f});
+    for (Vtx& x : m.v) x.p.y -= 0.25f;
+    const glm::vec3 a(-0.5f, 0.f, 0.f), b(0.5f, 0.f, 0.f), c(0.f, 0.5f, 0.f), f(0.f, 0.f, 0.5f);
+    // Triangles as quads with their last corner repeated; each face's corners
+    // run so that the normal points out, as Box's do.
+    m.Quad(b + f, c + f, a + f, a + f);
+    m.Quad(a - f, c - f, b - f, b - f);
+    m.Quad(a - f, b - f, b + f, a + f);
+    m.Quad(b - f, c - f, c + f, b + f);
+    m.Quad(c - f, a - f, a + f, c + f);
+    return m;
+}
+
+// The signs of the gates, in one file: "Up" for an upgrade gate, "Down" (the
+// same arrow turned half a turn) for a downgrade gate. Their colour is the
+// renderer's (tint 1), white on the shipped gates; placed as the gate
+// templates place them, on the face the rider sees.
+bool WriteGateSign(const fs::path& dir, std::string& error) {
+    Writer w(kGenerator);
+    const int root = w.Node("GateSign", -1, {});
+    const int mat = w.Material("Sign", glm::vec4(1.f), 1.f);
+    Prim arrow = Arrow();
+    arrow.material = mat;
+    const int mesh = w.Mesh("Arrow", {arrow});
+    const glm::vec3 at(0.f, 1.35f, -0.07f), size(0.32f, 1.0f, 0.04f);
+    w.Node("Up", mesh, {at, Euler({0, 0, 0}), size}, root);
+    w.Node("Down", mesh, {at, Euler({0, 0, 180}), size}, root);
+    return w.Write(dir / "gate_sign.glb", error);
+}
+
 bool WriteProps(const fs::path& dir, std::string& error) {
     const glm::vec3 o(0.f), one(1.f);
     const char* belt = "../textures/belt.png";
@@ -693,7 +726,7 @@ bool WriteProps(const fs::path& dir, std::string& error) {
     (void)one;
     for (const Prop& p : props)
         if (!WriteProp(dir, p.file, p.root, p.parts, error)) return false;
-    return true;
+    return WriteGateSign(dir, error);
 }
 
 }  // namespace

@@ -270,5 +270,9 @@ int KillTarget(const ::platform::Object& target) {
     auto* m = CurrentManager();
     return m ? m->KillTarget(target) : 0;
 }
+int KillScale(const Transform& target) {
+    auto* m = CurrentManager();
+    return m ? m->KillScale(target) : 0;
+}
 
 }  // namespace platform::tween

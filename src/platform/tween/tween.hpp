@@ -159,6 +159,10 @@ public:
     // Tweens whose target (or value-tween owner) is `target`; for a GameObject
     // also those of its components (its transform, its images). No callbacks.
     int KillTarget(const ::platform::Object& target);
+    // The scale tweens of `target` alone (waiting ones included), no
+    // callbacks; its moves, turns and jumps go on. Costs the target's own
+    // tweens, not every live one.
+    int KillScale(const Transform& target);
     int KillAll();
 
     // Tweens started and not yet completed, killed or dropped (waiting ones included).
@@ -204,6 +208,7 @@ int Kill(int id);
 int Complete(std::string_view id);
 int Complete(int id);
 int KillTarget(const ::platform::Object& target);
+int KillScale(const Transform& target);
 
 // The current engine's manager, or null when there is no engine.
 TweenManager* CurrentManager();

@@ -80,6 +80,8 @@ int TweenManager::KillTarget(const ::platform::Object& target) {
     return n;
 }
 
+int TweenManager::KillScale(const Transform& target) { return impl_->KillList(target.handle(), true); }
+
 int TweenManager::KillAll() {
     return impl_->KillMatching([](const Tween&) { return true; });
 }
@@ -172,7 +174,7 @@ void TweenManager::Impl::DrainPendingReleases() {
     --depth;
 }
 
-int TweenManager::Impl::KillList(ObjectHandle target) {
+int TweenManager::Impl::KillList(ObjectHandle target, bool onlyScale) {
     if (target.index == 0 || target.index >= targetHead.size()) return 0;
     int n = 0;
     uint32_t s = targetHead[target.index];
@@ -180,7 +182,7 @@ int TweenManager::Impl::KillList(ObjectHandle target) {
         const uint32_t next = At(s).targetNext;
         // The list is by slot index; an older object that had the same index
         // may still have tweens here (a value-tween owner without a hook).
-        if (At(s).target == target && KillSlot(s)) ++n;
+        if (At(s).target == target && (!onlyScale || At(s).kind == detail::Kind::Scale) && KillSlot(s)) ++n;
         s = next;
     }
     return n;

@@ -211,7 +211,8 @@ struct TweenManager::Impl {
     void Release(uint32_t slot);  // recycle now, or at the end of the stage
     void ReleaseNow(uint32_t slot);
     bool KillSlot(uint32_t slot);
-    int KillList(ObjectHandle target);
+    // Kills the tweens of `target`; with `onlyScale`, its scale tweens alone.
+    int KillList(ObjectHandle target, bool onlyScale = false);
     bool CompleteSlot(uint32_t slot);
     template <class Match>
     int KillMatching(Match match);

@@ -273,6 +273,27 @@ TEST_F(TweenTest, KillTargetStopsTheTweensOfThatObjectOnly) {
     EXPECT_FLOAT_EQ(image->color.a, 1.f);
 }
 
+// Waiting and running scale tweens of the transform stop with no callback;
+// its move and turn, and another object's scale, go on to their ends.
+TEST_F(TweenTest, KillScaleStopsOnlyTheScaleTweensOfThatTransform) {
+    GameObject& other = engine.CreateGameObject("other");
+    Counted(tw::Scale(tr, 2.f, 0.4f));
+    Counted(tw::Scale(tr, 3.f, 0.4f).SetDelay(0.5f));  // still waiting when killed
+    Counted(tw::MoveX(tr, 1.f, 0.5f));
+    Counted(tw::LocalRotate(tr, {0, 90, 0}, 0.5f));
+    Counted(tw::Scale(other.transform(), 2.f, 0.5f));
+    Frames(2, 0.1f);
+    const float scaleThen = tr.localScale().x;
+    ASSERT_GT(scaleThen, 1.f);
+    EXPECT_EQ(tw::KillScale(tr), 2);
+    EXPECT_EQ(tw::KillScale(tr), 0);
+    Frames(10, 0.1f);
+    EXPECT_FLOAT_EQ(tr.localScale().x, scaleThen) << "the scale stays where the killed tween left it";
+    EXPECT_FLOAT_EQ(tr.position().x, 1.f);
+    EXPECT_FLOAT_EQ(other.transform().localScale().x, 2.f);
+    EXPECT_EQ(completes, 3);
+}
+
 // ---- Kill and Complete from inside callbacks: OnComplete at most once
 
 struct ReentryCase {

@@ -1,0 +1,40 @@
+#pragma once
+// HandScoreCounter: the in-play money counter. Each frame, after every
+// update, contact and tween, its label shows the hand score of the game
+// manager in the game's money text (EX_GameManager::prettyCurrency of the
+// whole units, as the cash machines' counters show theirs). When the text
+// changes the counter's own object pops: it swells to `popScale` in
+// `popTime` s and settles back to scale 1 in twice that, easing out. A change
+// during a pop starts a new one from where the old one was. The first text
+// of a run (the score before anything is taken) is shown without a pop.
+//
+// Lives on a UI object (templates/ui/screens.json, PlayUi/HandScore); the
+// label may be on a child, so the pop scales the label with its background.
+#include <string>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/ref.hpp"
+#include "platform/tween/tween.hpp"
+#include "platform/ui/text.hpp"
+
+class HandScoreCounter : public platform::Component {
+    PLATFORM_COMPONENT(HandScoreCounter)
+
+    platform::Ref<platform::ui::Text> label;  // shows the money text; editor value
+    float popScale = 1.25f;                   // peak uniform scale of the pop, 1..4 (outside: clamped)
+    float popTime = 0.08f;                    // s of the swell, 0..1 (outside: clamped); the settle takes twice as long
+
+    void LateUpdate() override;
+
+    // How many pops have started (for tests and the debug overlay).
+    int pops() const { return pops_; }
+
+private:
+    void Pop();
+
+    bool shown_ = false;  // a text has been shown this run
+    std::string text_;    // the text last written
+    platform::tween::TweenRef swell_;
+    platform::tween::TweenRef settle_;
+    int pops_ = 0;
+};

@@ -1,0 +1,159 @@
+// HandScoreCounter: the in-play money counter's text (the game's money text of
+// the hand score's whole units) and its pop on every change of the text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "platform/ui/text.hpp"
+#include "stack/ex_game_manager.hpp"
+#include "support/game_test.hpp"
+#include "ui/hand_score_counter.hpp"
+
+namespace {
+
+class HandScoreCounterTest : public support::GameTest {
+protected:
+    HandScoreCounterTest() {
+        gm = engine.CreateGameObject("gm").AddComponent<EX_GameManager>();
+        platform::GameObject& pill = engine.CreateGameObject("HandScore");
+        platform::GameObject& amount = engine.CreateGameObject("Amount");
+        amount.transform().SetParent(&pill.transform());
+        label = amount.AddComponent<platform::ui::Text>();
+        counter = pill.AddComponent<HandScoreCounter>();
+        counter->label = label;
+    }
+    float Scale() const { return counter->transform().localScale().x; }
+
+    EX_GameManager* gm = nullptr;
+    platform::ui::Text* label = nullptr;
+    HandScoreCounter* counter = nullptr;
+};
+
+struct TextCase {
+    const char* name;
+    float handScore;
+    const char* text;
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class HandScoreCounterText : public HandScoreCounterTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(HandScoreCounterText, ShowsTheWholeUnitsAsMoneyText) {
+    gm->handScore = GetParam().handScore;
+    Frames(1);
+    EXPECT_EQ(label->text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, HandScoreCounterText,
+                         ::testing::Values(TextCase{"Nothing", 0.f, "0"}, TextCase{"Few", 24.f, "24"},
+                                           TextCase{"FractionCut", 12.9f, "12"}, TextCase{"Thousand", 1000.f, "1K"},
+                                           TextCase{"ThousandAndOne", 1001.f, "1K"},
+                                           TextCase{"OneAndAHalfThousand", 1500.f, "1.5K"},
+                                           TextCase{"Million", 1500000.f, "1.5M"}, TextCase{"Negative", -5.f, "-5"}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandScoreCounterTest, TheFirstTextDoesNotPop) {
+    gm->handScore = 7.f;
+    Frames(10);
+    EXPECT_EQ(label->text, "7");
+    EXPECT_EQ(counter->pops(), 0);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
+// 0.08 s up to 1.25 (OutQuad), then 0.16 s back to 1, in 10 ms frames.
+TEST_F(HandScoreCounterTest, ANewTextPopsOnceUpAndBack) {
+    Frames(1);
+    gm->handScore = 1.f;
+    float peak = 1.f;
+    int peakFrame = -1;
+    for (int f = 1; f <= 30; ++f) {
+        Frames(1, 0.01f);
+        if (Scale() > peak) {
+            peak = Scale();
+            peakFrame = f;
+        }
+    }
+    EXPECT_EQ(label->text, "1");
+    EXPECT_EQ(counter->pops(), 1);
+    EXPECT_NEAR(peak, 1.25f, 1e-4f);
+    EXPECT_GE(peakFrame, 8);  // the change is seen in the first frame's late update, the swell runs from the next
+    EXPECT_LE(peakFrame, 10);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
+TEST_F(HandScoreCounterTest, AChangeOfTheScoreThatKeepsTheTextDoesNotPop) {
+    gm->handScore = 1500.f;
+    Frames(1);
+    gm->handScore = 1540.f;  // still "1.5K"
+    Frames(30);
+    EXPECT_EQ(label->text, "1.5K");
+    EXPECT_EQ(counter->pops(), 0);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
+// Notes taken in quick succession: each new text pops again from where the
+// last pop was, without a jump back to 1, and the counter settles at 1.
+TEST_F(HandScoreCounterTest, AChangeDuringAPopStartsANewOneFromWhereItWas) {
+    Frames(1);
+    gm->handScore = 1.f;
+    Frames(5, 0.01f);
+    const float mid = Scale();
+    ASSERT_GT(mid, 1.1f);
+    gm->handScore = 2.f;
+    Frames(1, 0.01f);
+    EXPECT_GE(Scale(), mid - 1e-4f) << "no jump back to 1";
+    EXPECT_EQ(counter->pops(), 2);
+    Frames(40, 0.01f);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+    EXPECT_EQ(label->text, "2");
+}
+
+struct BadPopCase {
+    const char* name;
+    float popScale, popTime;
+    float peakAtMost;
+};
+void PrintTo(const BadPopCase& c, std::ostream* os) { *os << c.name; }
+class HandScoreCounterBadPop : public HandScoreCounterTest, public ::testing::WithParamInterface<BadPopCase> {};
+
+// Scene values out of range: the counter never shrinks, never grows past 4
+// and always comes back to 1.
+TEST_P(HandScoreCounterBadPop, StaysSane) {
+    counter->popScale = GetParam().popScale;
+    counter->popTime = GetParam().popTime;
+    Frames(1);
+    gm->handScore = 3.f;
+    float lo = 1.f, hi = 1.f;
+    for (int f = 0; f < 400; ++f) {
+        Frames(1);
+        lo = std::min(lo, Scale());
+        hi = std::max(hi, Scale());
+    }
+    EXPECT_EQ(label->text, "3");
+    EXPECT_GE(lo, 1.f - 1e-5f);
+    EXPECT_LE(hi, GetParam().peakAtMost + 1e-4f);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(Values, HandScoreCounterBadPop,
+                         ::testing::Values(BadPopCase{"ShrinkingScale", 0.5f, 0.08f, 1.f},
+                                           BadPopCase{"HugeScale", 50.f, 0.08f, 4.f},
+                                           BadPopCase{"NaNScale", kNaN, 0.08f, 1.f},
+                                           BadPopCase{"NegativeTime", 1.25f, -1.f, 1.25f},
+                                           BadPopCase{"NaNTime", 1.25f, kNaN, 1.25f},
+                                           BadPopCase{"EndlessTime", 1.25f, 1e9f, 1.25f}),
+                         [](const ::testing::TestParamInfo<BadPopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandScoreCounterTest, WithoutALabelNothingHappens) {
+    counter->label = platform::Ref<platform::ui::Text>();
+    gm->handScore = 5.f;
+    Frames(5);
+    EXPECT_EQ(counter->pops(), 0);
+    EXPECT_EQ(label->text, "");
+}
+
+}  // namespace
