@@ -37,7 +37,11 @@ struct PlayOptions : RunOptions {
         recordAnalytics = false;
     }
     int width = 540, height = 960;  // window size in pixels
+    // Frames a second the window runs at (kMinPlayFps..kMaxPlayFps), paced
+    // by the front end with vsync off; 0: the game's targetFrameRate, with vsync.
+    int fps = 0;
 };
+inline constexpr int kMinPlayFps = 10, kMaxPlayFps = 1000;
 struct SimOptions : RunOptions {
     std::string inputTrace;  // --input
     float seconds = 30.f;    // --seconds

@@ -1,4 +1,6 @@
-// tillrider play: the game in a portrait window. The mouse (left button) or
+// tillrider play: the game in a portrait window, paced to the game's target
+// frame rate with vsync, or with --fps N to N frames a second (vsync off), to
+// see the motion at any display rate. The mouse (left button) or
 // the first finger is the pointer; F1 shows the debug overlay (frame time,
 // game state, hand score, stack size, recent haptic pulses).
 //
@@ -6,7 +8,8 @@
 // environment variables script a run: TILLRIDER_PLAY_SCRIPT names an input
 // trace (README, "Input traces") whose events are pushed as SDL mouse events
 // at the window's coordinates, so they take the same road as a real mouse;
-// TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
+// TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s (1/N s with
+// --fps N), then prints one
 // JSON line (state, screen, level, loads, handScore, moneys, runner) and
 // exits; "level" is the catalogue's currentLevelNumber (null while no game
 // scene runs) and "loads" the completed loads of the game scene, as in sim.
@@ -155,6 +158,8 @@ int RunPlay(const PlayOptions& o) {
     wo.title = "Tillrider";
     wo.width = o.width;
     wo.height = o.height;
+    // A chosen rate is paced by the loop alone: vsync would hold it to the display's.
+    if (o.fps > 0) wo.vsync = false;
     std::string error;
     if (front.Open(wo, error) != platform::render::OpenResult::Ok) {
         std::fprintf(stderr, "tillrider play: cannot open the game window: %s\n", error.c_str());
@@ -167,6 +172,7 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     platform::Engine& engine = run.engine();
+    front.SetFrameRate(o.fps);
     std::vector<std::string> errors;
     if (!front.renderer().Preload(engine, errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "tillrider play: %s\n", e.c_str());
@@ -187,6 +193,7 @@ int RunPlay(const PlayOptions& o) {
             return 1;
         }
         const long n = std::strtol(frames, nullptr, 10);
+        const float scriptedDt = o.fps > 0 ? 1.f / static_cast<float>(o.fps) : 1.f / 60.f;
         size_t next = 0;
         long done = 0;
         for (; done < n; ++done) {
@@ -197,7 +204,7 @@ int RunPlay(const PlayOptions& o) {
                 engine.Quit();
                 return 1;
             }
-            if (!front.Frame(engine, 1.f / 60.f)) break;
+            if (!front.Frame(engine, scriptedDt)) break;
         }
         std::printf("%s\n", ScriptSummary(done, run.gameSceneLoads()).c_str());
         engine.Quit();
