@@ -166,6 +166,14 @@ void TransformInterpolation::SetPhysicsLocalPosition(Record& r, const glm::vec3&
 
 // ---------------------------------------------------------------- transform
 
+// Field reads only: most transforms (every tween's target, each frame) have
+// no interpolated transform up their chain and skip the module altogether.
+bool Transform::InterpolatedChain() const {
+    for (const Transform* a = this; a; a = a->parent_)
+        if (a->interpolationIndex_ >= 0) return true;
+    return false;
+}
+
 namespace {
 
 // True when `t` or one of its ancestors holds a shown pose.
@@ -188,6 +196,7 @@ bool TransformInterpolation::IsShowing(const Transform& t) const {
 }
 
 glm::mat4 Transform::PhysicsMatrix() const {
+    if (!InterpolatedChain()) return localToWorldMatrix();
     const auto* m = engine().FindModule<TransformInterpolation>();
     if (!m || m->records_.empty() || !Displaced(*m, *this)) return localToWorldMatrix();
     const TransformInterpolation::Record* r = m->Find(*this);
@@ -200,6 +209,7 @@ glm::mat4 Transform::PhysicsMatrix() const {
 glm::vec3 Transform::physicsPosition() const { return glm::vec3(PhysicsMatrix()[3]); }
 
 glm::quat Transform::physicsRotation() const {
+    if (!InterpolatedChain()) return rotation();
     const auto* m = engine().FindModule<TransformInterpolation>();
     if (!m || m->records_.empty() || !Displaced(*m, *this)) return rotation();
     const TransformInterpolation::Record* r = m->Find(*this);
@@ -207,7 +217,25 @@ glm::quat Transform::physicsRotation() const {
     return parent_ ? parent_->physicsRotation() * local : local;
 }
 
+glm::vec3 Transform::physicsLocalPosition() const {
+    if (interpolationIndex_ < 0) return localPosition_;
+    const auto* m = engine().FindModule<TransformInterpolation>();
+    const TransformInterpolation::Record* r = m ? m->Find(*this) : nullptr;
+    return r && m->Holds(*r) ? r->physPos : localPosition_;
+}
+
+glm::quat Transform::physicsLocalRotation() const {
+    if (interpolationIndex_ < 0) return localRotation_;
+    const auto* m = engine().FindModule<TransformInterpolation>();
+    const TransformInterpolation::Record* r = m ? m->Find(*this) : nullptr;
+    return r && m->Holds(*r) ? r->physRot : localRotation_;
+}
+
 void Transform::SetPhysicsPosition(const glm::vec3& p) {
+    if (!InterpolatedChain()) {
+        SetPosition(p);
+        return;
+    }
     auto* m = engine().FindModule<TransformInterpolation>();
     if (!m || m->records_.empty() || engine().time().inFixedStep) {
         SetPosition(p);

@@ -63,6 +63,10 @@ public:
     // whose outcome must not depend on the display rate reads these.
     glm::vec3 physicsPosition() const;
     glm::quat physicsRotation() const;
+    // The same in the parent's space: localPosition()/localRotation() unless
+    // this transform itself shows an interpolated pose.
+    glm::vec3 physicsLocalPosition() const;
+    glm::quat physicsLocalRotation() const;
     // Moves the physics pose (world position) without a teleport: an
     // interpolated transform keeps gliding from the last step's pose to it.
     // Same as SetPosition where nothing up the chain is interpolated, and
@@ -90,6 +94,7 @@ private:
     static glm::mat4 LocalMatrix(const glm::vec3& p, const glm::quat& q, const glm::vec3& s);
     // World matrix with every interpolated transform of the chain at its physics pose.
     glm::mat4 PhysicsMatrix() const;
+    bool InterpolatedChain() const;  // this or an ancestor has an interpolation record
     // Local pose set bit for bit (no normalisation): the interpolation puts
     // the physics pose back exactly as the step left it.
     void SetLocalPoseExact(const glm::vec3& p, const glm::quat& q);

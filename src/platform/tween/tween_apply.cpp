@@ -64,7 +64,7 @@ float JumpHeight(const Tween& t, float u) {
 
 bool TweenManager::Impl::TargetAlive(const Tween& t) const { return ::platform::detail::Objects().Resolve(t.target) != nullptr; }
 
-// World positions and rotations are read from the physics pose
+// Positions and rotations are read from the physics pose
 // (Transform::physicsPosition, platform/engine/interpolation.hpp): a tween
 // that starts on an interpolated transform starts where the game plays it,
 // not where the picture shows it between two steps, so its path does not
@@ -78,7 +78,7 @@ bool TweenManager::Impl::Startup(Tween& t) {
             ResolveEnd(t, 3);
             break;
         case Kind::LocalPosition:
-            t.from = TransformOf(t).localPosition();
+            t.from = TransformOf(t).physicsLocalPosition();
             ResolveEnd(t, 3);
             break;
         case Kind::PositionAxis:
@@ -86,13 +86,13 @@ bool TweenManager::Impl::Startup(Tween& t) {
             ResolveEnd(t, 1);
             break;
         case Kind::LocalPositionAxis:
-            t.from.x = TransformOf(t).localPosition()[t.axis];
+            t.from.x = TransformOf(t).physicsLocalPosition()[t.axis];
             ResolveEnd(t, 1);
             break;
         case Kind::Rotation:
         case Kind::LocalRotation: {
             Transform& tr = TransformOf(t);
-            const glm::quat q = t.kind == Kind::Rotation ? tr.physicsRotation() : tr.localRotation();
+            const glm::quat q = t.kind == Kind::Rotation ? tr.physicsRotation() : tr.physicsLocalRotation();
             if (t.rotateMode == RotateMode::WorldAxisAdd) {
                 // Always an addition: `to` is the rotation to add.
                 t.fromRotation = q;
@@ -155,7 +155,7 @@ void TweenManager::Impl::Apply(Tween& t, float progress) {
         }
         case Kind::LocalPositionAxis: {
             Transform& tr = TransformOf(t);
-            glm::vec3 p = tr.localPosition();
+            glm::vec3 p = tr.physicsLocalPosition();
             p[t.axis] = Snap(Lerp1(t, e), t.snapping);
             tr.SetLocalPosition(p);
             break;
