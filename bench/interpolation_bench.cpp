@@ -40,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kBudget = 1.05;
 constexpr int kNotes = 300;
-constexpr int kRounds = 21;
+constexpr int kRounds = 41;
 constexpr int kWarmFrames = 30;
 constexpr int kTimedFrames = 240;  // 4 s: from z 60 to 92, short of the finish line
 constexpr float kFrame = 1.f / 60.f;
