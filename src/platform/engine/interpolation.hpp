@@ -30,6 +30,7 @@
 //    any time (the shown pose taken out of every interpolated ancestor), and
 //    SetPhysicsPosition() moves it without a teleport: per-frame game code
 //    whose result must not depend on the display rate reads and writes those.
+//    Tweens read their start values there too (tween.hpp).
 //
 // Teleports never smear: a write to an interpolated transform from outside
 // the physics step (Update, a tween, a routine, SetParent) becomes its
@@ -38,7 +39,9 @@
 // switching the body to kinematic or back do the same. A write during the
 // step (FixedUpdate, contacts) is motion: it is what gets interpolated.
 //
-// At timeScale 0 no step runs and the shown pose stays where it was.
+// Position and rotation are mixed in the parent's space; scale is not
+// interpolated. At timeScale 0 no step runs and the shown pose stays where
+// it was.
 #include <cstddef>
 #include <vector>
 
