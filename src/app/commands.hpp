@@ -42,7 +42,11 @@ struct PlayOptions : RunOptions {
     }
     int width = 540, height = 960;  // window size in pixels
     std::string record;             // --record: write the session's input trace there
+    // Frames a second the window runs at (kMinPlayFps..kMaxPlayFps), paced
+    // by the front end with vsync off; 0: the game's targetFrameRate, with vsync.
+    int fps = 0;
 };
+inline constexpr int kMinPlayFps = 10, kMaxPlayFps = 1000;
 struct SimOptions : RunOptions {
     std::string inputTrace;  // --input
     float seconds = 30.f;    // --seconds

@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #include "app/ads_options.hpp"
 #include "app/bot_options.hpp"
@@ -72,6 +74,25 @@ int main(int argc, char** argv) {
                         "write the session's input to this trace file when the window closes, with the seed, --set, "
                         "--ads, --scene, the stored settings, the asset set and every frame time (replay it with "
                         "sim --input or shot --input)");
+    playCmd->add_option_function<std::string>(
+        "--fps",
+        [&play](const std::string& v) {
+            // Whole frames a second; anything else is a usage error (status 2).
+            size_t used = 0;
+            int fps = 0;
+            try {
+                fps = std::stoi(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != v.size() || fps < app::kMinPlayFps || fps > app::kMaxPlayFps)
+                throw CLI::ValidationError("--fps: expected whole frames a second from " +
+                                               std::to_string(app::kMinPlayFps) + " to " +
+                                               std::to_string(app::kMaxPlayFps) + ", got '" + v + "'",
+                                           2);
+            play.fps = fps;
+        },
+        "frames a second the window runs at, from 10 to 1000 (default: the game's target frame rate, with vsync)");
 
     app::SimOptions sim;
     auto* simCmd = cli.add_subcommand("sim", "run the game (or one scene) headless at 1/60 s a frame and print a JSON summary");

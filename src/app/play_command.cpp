@@ -1,4 +1,6 @@
-// tillrider play: the game in a portrait window. The mouse (left button) or
+// tillrider play: the game in a portrait window, paced to the game's target
+// frame rate with vsync, or with --fps N to N frames a second (vsync off), to
+// see the motion at any display rate. The mouse (left button) or
 // the first finger is the pointer; F1 shows the debug overlay (frame time,
 // game state, hand score, stack size, recent haptic pulses).
 //
@@ -6,7 +8,8 @@
 // environment variables script a run: TILLRIDER_PLAY_SCRIPT names an input
 // trace (README, "Input traces") whose events are pushed as SDL mouse events
 // at the window's coordinates, so they take the same road as a real mouse;
-// TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s, then prints one
+// TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s (1/N s with
+// --fps N), then prints one
 // JSON line (state, screen, level, loads, handScore, moneys, runner) and
 // exits; "level" is the catalogue's currentLevelNumber (null while no game
 // scene runs) and "loads" the completed loads of the game scene, as in sim.
@@ -145,7 +148,7 @@ std::string ScriptSummary(long frames, int loads) {
     size_t stack = 0;
     if (gm)
         for (const auto& m : gm->moneys) stack += m ? 1 : 0;
-    const glm::vec3 p = runner ? runner->transform().position() : glm::vec3(0.f);
+    const glm::vec3 p = runner ? runner->transform().physicsPosition() : glm::vec3(0.f);  // the physics pose, as sim reports it
     const std::string_view screen = platform::Engine::Current() ? FrontScreenName(*platform::Engine::Current()) : "none";
     return fmt::format(
         R"({{"frames": {}, "state": "{}", "screen": "{}", "level": {}, "loads": {}, "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
@@ -172,6 +175,8 @@ int RunPlay(const PlayOptions& o) {
     wo.title = "Tillrider";
     wo.width = o.width;
     wo.height = o.height;
+    // A chosen rate is paced by the loop alone: vsync would hold it to the display's.
+    if (o.fps > 0) wo.vsync = false;
     std::string error;
     if (front.Open(wo, error) != platform::render::OpenResult::Ok) {
         std::fprintf(stderr, "tillrider play: cannot open the game window: %s\n", error.c_str());
@@ -184,6 +189,7 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     platform::Engine& engine = run.engine();
+    front.SetFrameRate(o.fps);
     std::vector<std::string> errors;
     if (!front.renderer().Preload(engine, errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "tillrider play: %s\n", e.c_str());
@@ -232,9 +238,9 @@ int RunPlay(const PlayOptions& o) {
         const long n = std::strtol(frames, nullptr, 10);
         size_t next = 0;
         long done = 0;
-        // Frames of 1/60 s, or what the script's "dt" lines say (a wall
-        // clock's uneven frames, made repeatable for tests).
-        float dt = kTraceFrameSeconds;
+        // Frames of 1/60 s (1/N s with --fps N), or what the script's "dt"
+        // lines say (a wall clock's uneven frames, made repeatable for tests).
+        float dt = o.fps > 0 ? 1.f / static_cast<float>(o.fps) : kTraceFrameSeconds;
         for (; done < n; ++done) {
             // Trace frames count from the game scene's first frame, as in sim;
             // with the script's `loading N`, its loading screen's from -N.

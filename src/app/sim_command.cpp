@@ -5,7 +5,8 @@
 // catalogue's currentLevelNumber (null while no game scene runs), "settings"
 // the stored values after the run, "loads" the completed loads of the game
 // scene, "pileCount" the finish pile's note count (the game manager's moneyHs,
-// 0 until the finish line):
+// 0 until the finish line), "runner" the rider's physics pose (the one the
+// game plays on; the picture shows it interpolated, platform/engine/interpolation.hpp):
 //
 //   {"scene": ..., "seed": 1, "frames": 1800, "seconds": 30.0, "state": "Play", "screen": "play",
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0, "pileCount": 24,
@@ -91,7 +92,7 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
         j["pileCount"] = nullptr;
     }
     if (gm && gm->playerRunnerController) {
-        const glm::vec3 p = gm->playerRunnerController->transform().position();
+        const glm::vec3 p = gm->playerRunnerController->transform().physicsPosition();
         j["runner"] = {p.x, p.y, p.z};
     } else {
         j["runner"] = nullptr;

@@ -99,7 +99,11 @@ void EX_GameManager::SetBalance() {
     platform::GameObject* base = cashBase.Get();
     if (!base) return;  // a scene without an anchor has nothing to sway after
     const float f = followDelay;
-    const glm::vec3 anchor = base->transform().position();
+    // The anchor rides on the rider, whose transform is shown interpolated:
+    // the sway and the stack's parent follow its physics pose, so where the
+    // notes meet gates and machines does not depend on the display rate. The
+    // stack's parent is interpolated as well and so drawn with the rider.
+    const glm::vec3 anchor = base->transform().physicsPosition();
 
     // Each bill eases towards the one before it as already moved in this
     // step, so the lag grows along the stack. Only x moves. A bill destroyed
@@ -129,8 +133,8 @@ void EX_GameManager::SetBalance() {
             platform::Transform* t = block[j];
             if (!t) continue;
             if (first) {
-                const glm::vec3 p = t->position();
-                t->SetPosition(glm::vec3(Lerp(p.x, anchor.x, f), p.y, p.z));
+                const glm::vec3 p = t->physicsPosition();
+                t->SetPhysicsPosition(glm::vec3(Lerp(p.x, anchor.x, f), p.y, p.z));
                 previousX = t->localPosition().x;
                 first = false;
             } else {
@@ -144,7 +148,7 @@ void EX_GameManager::SetBalance() {
 
     if (platform::GameObject* parent = cashParent.Get()) {
         platform::Transform& pt = parent->transform();
-        pt.SetPosition(glm::vec3(pt.position().x, anchor.y, anchor.z));
+        pt.SetPhysicsPosition(glm::vec3(pt.physicsPosition().x, anchor.y, anchor.z));
     }
 }
 

@@ -70,9 +70,12 @@ void PlayerRunnerController::Update() {
         rb->SetVelocity(next);
     }
 
-    // Rewritten even when inside, so physics can never leave the rider off the edge.
-    const glm::vec3 p = transform().position();
-    transform().SetPosition(glm::vec3(std::clamp(p.x, -xPosClamp, xPosClamp), p.y, p.z));
+    // Rewritten even when inside, so physics can never leave the rider off the
+    // edge. On the physics pose: the shown (interpolated) one trails it by a
+    // part of a step that depends on the display rate, and a write of it
+    // would teleport the body back along the track.
+    const glm::vec3 p = transform().physicsPosition();
+    transform().SetPhysicsPosition(glm::vec3(std::clamp(p.x, -xPosClamp, xPosClamp), p.y, p.z));
 
     if (input.GetMouseButtonUp(0)) {
         if (!keepWalking && anim) {

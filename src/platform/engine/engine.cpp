@@ -595,6 +595,8 @@ void Engine::Frame(float unscaledDt) {
     fixedAccumulator_ += std::min(time_.deltaTime, kMaximumDeltaTime);
     const float fixedDt = time_.fixedDeltaTime;
     int steps = 0;
+    if (fixedAccumulator_ + 1e-5f >= fixedDt)
+        for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->BeforeFixedSteps();
     for (; steps < kMaxFixedStepsPerFrame && fixedAccumulator_ + 1e-5f >= fixedDt; ++steps) {
         fixedAccumulator_ -= fixedDt;
         time_.inFixedStep = true;
@@ -605,9 +607,12 @@ void Engine::Frame(float unscaledDt) {
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
         for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->FixedStep(fixedDt);
+        for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AfterFixedStep();
         time_.inFixedStep = false;
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, fixedDt);
+    // Interpolated transforms are shown between the last two steps (interpolation.hpp).
+    for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AfterFixedSteps(fixedAccumulator_ / fixedDt);
 
     RunStarts();
     {

@@ -4,9 +4,12 @@
 // Frame order (Frame()):
 //   input sampled (module BeginFrame: UI presses) -> module
 //   DispatchMainThread (events of services' worker threads) -> scene load
-//   advanced -> Start pass -> fixed steps due (each: Start pass,
-//   FixedUpdate, module FixedStep = physics + trigger events) -> Start pass ->
-//   Update -> delayed calls due -> routines resumed -> tweens advanced ->
+//   advanced -> Start pass -> fixed steps due (before the first: module
+//   BeforeFixedSteps, interpolated transforms back on their physics pose;
+//   each: Start pass, FixedUpdate, module FixedStep = physics + trigger
+//   events, module AfterFixedStep) -> module AfterFixedSteps (interpolated
+//   transforms shown between the last two steps, interpolation.hpp) ->
+//   Start pass -> Update -> delayed calls due -> routines resumed -> tweens advanced ->
 //   LateUpdate -> deferred destroys -> module EndFrame. The front end
 //   renders after Frame().
 //

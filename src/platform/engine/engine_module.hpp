@@ -19,8 +19,16 @@ public:
     // threads (the ads SDK) deliver their events to game code here, so game
     // handlers only ever run on the main thread, at one place of the frame.
     virtual void DispatchMainThread() {}
+    // Once per frame before its first fixed step (only in frames that run one).
+    virtual void BeforeFixedSteps() {}
     // Physics stage: after every FixedUpdate of one fixed step of `dt` s.
     virtual void FixedStep(float dt) {}
+    // After every module's FixedStep of one fixed step.
+    virtual void AfterFixedStep() {}
+    // Once per frame after its fixed steps (also when it ran none), before the
+    // Start pass and Update; `fraction` is the part of a step (0..1) that the
+    // scaled time left over holds, the mix of interpolated poses.
+    virtual void AfterFixedSteps(float fraction) {}
     // Tween stage: after routines, before LateUpdate, with the scaled delta.
     virtual void AdvanceTweens(float dt) {}
     // Last step of the frame, after the deferred destroys (the front end

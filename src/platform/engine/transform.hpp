@@ -56,6 +56,22 @@ public:
     }
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
+
+    // The world pose as the last physics step left it (interpolation.hpp):
+    // equal to position()/rotation() unless this transform or an ancestor is
+    // interpolated and shows a pose between two steps. Per-frame game code
+    // whose outcome must not depend on the display rate reads these.
+    glm::vec3 physicsPosition() const;
+    glm::quat physicsRotation() const;
+    // The same in the parent's space: localPosition()/localRotation() unless
+    // this transform itself shows an interpolated pose.
+    glm::vec3 physicsLocalPosition() const;
+    glm::quat physicsLocalRotation() const;
+    // Moves the physics pose (world position) without a teleport: an
+    // interpolated transform keeps gliding from the last step's pose to it.
+    // Same as SetPosition where nothing up the chain is interpolated, and
+    // during the physics step.
+    void SetPhysicsPosition(const glm::vec3& p);
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
     // Hierarchy.
@@ -74,6 +90,14 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class TransformInterpolation;
+    static glm::mat4 LocalMatrix(const glm::vec3& p, const glm::quat& q, const glm::vec3& s);
+    // World matrix with every interpolated transform of the chain at its physics pose.
+    glm::mat4 PhysicsMatrix() const;
+    bool InterpolatedChain() const;  // this or an ancestor has an interpolation record
+    // Local pose set bit for bit (no normalisation): the interpolation puts
+    // the physics pose back exactly as the step left it.
+    void SetLocalPoseExact(const glm::vec3& p, const glm::quat& q);
     void MarkDirty();
     void UpdateWorld() const;
     void DetachChild(Transform* c);
@@ -87,6 +111,7 @@ private:
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    int interpolationIndex_ = -1;  // record in TransformInterpolation, -1: none
 };
 
 // Euler helpers (degrees, Z-X-Y order), shared by tweens and the asset loader.

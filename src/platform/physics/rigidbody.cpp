@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/interpolation.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/physics_internal.hpp"
 
@@ -14,7 +15,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       freezeRotation(o.freezeRotation),
       velocity_(o.velocity_),
       isKinematic_(o.isKinematic_),
-      useGravity_(o.useGravity_) {}
+      useGravity_(o.useGravity_),
+      interpolation_(o.interpolation_) {}
 
 Rigidbody::~Rigidbody() = default;
 
@@ -41,14 +43,36 @@ void Rigidbody::SetKinematic(bool k) {
     if (proxy_ && proxy_->rb && !isKinematic_) velocity_ = physics_detail::ToGlm(proxy_->rb->getLinearVelocity());
     isKinematic_ = k;
     if (auto* w = engine().FindModule<PhysicsWorld>(); w && proxy_) w->BodyChanged(*this);
+    // Physics stops (or starts) moving it from here: no mix with the steps before.
+    if (interpolating_) engine().GetModule<TransformInterpolation>().Snap(transform());
+}
+
+void Rigidbody::SetInterpolation(RigidbodyInterpolation i) {
+    interpolation_ = i;
+    UpdateInterpolation();
+}
+
+void Rigidbody::UpdateInterpolation() {
+    const bool want = interpolation_ == RigidbodyInterpolation::Interpolate && isActiveAndEnabled();
+    if (want == interpolating_) return;
+    interpolating_ = want;
+    if (want) engine().GetModule<TransformInterpolation>().Begin(transform());
+    else if (auto* m = engine().FindModule<TransformInterpolation>()) m->End(transform());
 }
 
 void Rigidbody::SetUseGravity(bool g) { useGravity_ = g; }
 
-void Rigidbody::OnEnable() { engine().GetModule<PhysicsWorld>().Add(*this); }
+void Rigidbody::OnEnable() {
+    engine().GetModule<PhysicsWorld>().Add(*this);
+    UpdateInterpolation();
+}
 
 void Rigidbody::OnDisable() {
     if (auto* w = engine().FindModule<PhysicsWorld>()) w->Remove(*this);
+    if (interpolating_) {
+        interpolating_ = false;
+        if (auto* m = engine().FindModule<TransformInterpolation>()) m->End(transform());
+    }
 }
 
 }  // namespace platform

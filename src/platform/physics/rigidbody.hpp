@@ -12,6 +12,14 @@
 // before each step (parenting, tweens and direct writes all count). Its
 // `velocity()` is only a stored value: setting it does not move the body.
 //
+// Interpolation (interpolation.hpp): with Interpolate, the transform of a
+// body is shown between its poses of the last two physics steps in Update,
+// LateUpdate, tweens and the picture, while FixedUpdate and the contacts see
+// the pose physics computed. Enabling the body, switching it to kinematic or
+// back, and writing its transform outside the step are teleports (no smear).
+// A kinematic body keeps the setting: its transform moves only where game
+// code writes it, so it is shown as written.
+//
 // Only the solid (non-trigger) colliders on the body's own object push and get
 // pushed. Trigger colliders, and colliders on child objects, follow the
 // transform like kinematic parts and report events on behalf of the body.
@@ -24,6 +32,8 @@ namespace platform {
 namespace physics_detail {
 struct BodyProxy;
 }
+
+enum class RigidbodyInterpolation { None, Interpolate };
 
 class Rigidbody : public Component {
     PLATFORM_COMPONENT(Rigidbody)
@@ -42,6 +52,8 @@ class Rigidbody : public Component {
     void SetKinematic(bool k);
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool g);
+    RigidbodyInterpolation interpolation() const { return interpolation_; }
+    void SetInterpolation(RigidbodyInterpolation i);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -53,6 +65,9 @@ private:
     glm::vec3 velocity_{0.f};
     bool isKinematic_ = false;
     bool useGravity_ = true;
+    RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+    bool interpolating_ = false;  // asked TransformInterpolation for its transform
+    void UpdateInterpolation();
     physics_detail::BodyProxy* proxy_ = nullptr;  // owned by the world
 };
 

@@ -11,7 +11,10 @@
 // once per frame on scaled time after routines and before LateUpdate.
 // Semantics:
 //  - The start value is read when the tween starts, after its delay; a
-//    relative end value is added to it then.
+//    relative end value is added to it then. Positions and rotations (world
+//    and local) of an interpolated transform are read from its physics pose
+//    (platform/engine/interpolation.hpp), and every write of a tween to one
+//    is a teleport: the tween's path is the same at any display rate.
 //  - Time left over past the delay is used in the same frame; a step past the
 //    end completes the tween in that frame (the last update lands exactly on
 //    the end value).

@@ -64,30 +64,35 @@ float JumpHeight(const Tween& t, float u) {
 
 bool TweenManager::Impl::TargetAlive(const Tween& t) const { return ::platform::detail::Objects().Resolve(t.target) != nullptr; }
 
+// Positions and rotations are read from the physics pose
+// (Transform::physicsPosition, platform/engine/interpolation.hpp): a tween
+// that starts on an interpolated transform starts where the game plays it,
+// not where the picture shows it between two steps, so its path does not
+// depend on the display rate. For any other transform that is position().
 bool TweenManager::Impl::Startup(Tween& t) {
     if (!TargetAlive(t)) return false;
     switch (t.kind) {
         case Kind::Position:
         case Kind::Jump:
-            t.from = TransformOf(t).position();
+            t.from = TransformOf(t).physicsPosition();
             ResolveEnd(t, 3);
             break;
         case Kind::LocalPosition:
-            t.from = TransformOf(t).localPosition();
+            t.from = TransformOf(t).physicsLocalPosition();
             ResolveEnd(t, 3);
             break;
         case Kind::PositionAxis:
-            t.from.x = TransformOf(t).position()[t.axis];
+            t.from.x = TransformOf(t).physicsPosition()[t.axis];
             ResolveEnd(t, 1);
             break;
         case Kind::LocalPositionAxis:
-            t.from.x = TransformOf(t).localPosition()[t.axis];
+            t.from.x = TransformOf(t).physicsLocalPosition()[t.axis];
             ResolveEnd(t, 1);
             break;
         case Kind::Rotation:
         case Kind::LocalRotation: {
             Transform& tr = TransformOf(t);
-            const glm::quat q = t.kind == Kind::Rotation ? tr.rotation() : tr.localRotation();
+            const glm::quat q = t.kind == Kind::Rotation ? tr.physicsRotation() : tr.physicsLocalRotation();
             if (t.rotateMode == RotateMode::WorldAxisAdd) {
                 // Always an addition: `to` is the rotation to add.
                 t.fromRotation = q;
@@ -143,14 +148,14 @@ void TweenManager::Impl::Apply(Tween& t, float progress) {
             break;
         case Kind::PositionAxis: {
             Transform& tr = TransformOf(t);
-            glm::vec3 p = tr.position();
+            glm::vec3 p = tr.physicsPosition();  // the other axes as the game has them
             p[t.axis] = Snap(Lerp1(t, e), t.snapping);
             tr.SetPosition(p);
             break;
         }
         case Kind::LocalPositionAxis: {
             Transform& tr = TransformOf(t);
-            glm::vec3 p = tr.localPosition();
+            glm::vec3 p = tr.physicsLocalPosition();
             p[t.axis] = Snap(Lerp1(t, e), t.snapping);
             tr.SetLocalPosition(p);
             break;

@@ -72,7 +72,9 @@ void FrontEnd::Run(Engine& engine, const std::function<void()>& beforeFrame) {
         smoothedMs_ += (frameMs_ - smoothedMs_) * 0.1f;
         if (beforeFrame) beforeFrame();
         if (!Frame(engine, dt)) break;
-        const int fps = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
+        const int fps = frameRate_ > 0                          ? frameRate_
+                        : engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate
+                                                            : 60;
         if (fps > 0) {
             const double target = 1.0 / fps;
             // Sleep most of the rest, then spin the last millisecond for an even pace.

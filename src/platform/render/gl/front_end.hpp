@@ -32,6 +32,10 @@ public:
     // targetFrameRate (60 when it is unset; vsync as well where the display
     // has it). `beforeFrame` runs first each frame.
     void Run(Engine& engine, const std::function<void()>& beforeFrame = {});
+    // Frames a second Run() paces to instead of the engine's targetFrameRate
+    // (0: back to it). Open the window with vsync off for a rate other than
+    // the display's.
+    void SetFrameRate(int fps) { frameRate_ = fps > 0 ? fps : 0; }
 
     // What a frame runs between the events and the drawing; the default is
     // engine.Frame(dt). The game session steps through its own Step.
@@ -48,6 +52,7 @@ private:
     GameWindow window_;
     std::unique_ptr<SceneRenderer> renderer_;
     std::function<void(Engine&, float)> step_;
+    int frameRate_ = 0;       // frames a second Run() paces to; 0: the engine's targetFrameRate
     float frameMs_ = 0.f;     // interval between frames
     float workMs_ = 0.f;      // engine + drawing of the last frame
     float smoothedMs_ = 16.7f;
