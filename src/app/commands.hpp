@@ -49,9 +49,17 @@ struct ShotOptions : RunOptions {
     int width = 540, height = 960;
 };
 
+struct SoakOptions : RunOptions {
+    SoakOptions() { recordAnalytics = false; }  // a kept event list would grow with every load
+    long loads = 0;        // --loads: completed loads of the game scene
+    long every = 100;      // --every: loads of a window (the first is the warm-up)
+    float seconds = 30.f;  // --seconds: the most a level is played before the soak moves on
+};
+
 int RunPlay(const PlayOptions& o);
 int RunSim(const SimOptions& o);
 int RunShot(const ShotOptions& o);
+int RunSoak(const SoakOptions& o);
 int RunCheck(const std::vector<std::string>& paths);
 
 }  // namespace app
