@@ -269,8 +269,13 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
     }
     if (any && !lastByteNewline) {
         // Cut short by a crash mid-write (or not ours at all): skipped, and
-        // ended with a '\n' before anything new goes after it.
-        if (!skipping) ++damaged;
+        // ended with a '\n' before anything new goes after it. A crash that
+        // cut only the '\n' leaves a whole line: it is the event it says, and
+        // the numbers go on after it (once ended it reads as good, so giving
+        // its number again would put two events under it).
+        analytics::ParsedLine whole;
+        if (!skipping && analytics::ParseLine(line, whole)) take(line);
+        else if (!skipping) ++damaged;
         terminateFirst_ = true;
     }
     seq_ = largest;

@@ -30,7 +30,9 @@
 // The file is never truncated, rewritten or replaced: a last line without its
 // '\n' (a crash mid-write) gets a '\n' before the first new line, and new
 // sequence numbers go on after the largest good one (and after the last
-// acknowledged one, should the queue file have been removed).
+// acknowledged one, should the queue file have been removed). A last line
+// that is whole but lost its '\n' to the crash counts as good: its event is
+// kept and its number is not given again.
 //
 // Failed writes (disk full, ...) keep the unwritten lines in memory, up to
 // kMaxUnwrittenBytes (then the oldest go, counted) and are retried at the
