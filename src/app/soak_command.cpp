@@ -17,7 +17,8 @@
 // At every completed load the resident memory, the open file descriptors and
 // the engine's object counts are sampled; every frame is timed (wall time).
 // Every --every loads (100) and at the end a row of the table is printed:
-// the highest value of each figure in that window, and its longest frame.
+// the highest value of each figure in that window, its longest frame and its
+// tenth longest (the one judged).
 // The first window is the warm-up; a later one that goes past its peaks by
 // more than the allowances (soak_figures.hpp, with the reasons) fails the run:
 // a message per figure on stderr and exit status 1. The last line of stdout is
@@ -25,7 +26,7 @@
 //
 //   {"loads": 1000, "every": 100, "seconds": 30.0, "frames": 123456, "wallSeconds": 321.5,
 //    "windows": [{"firstLoad": 1, "lastLoad": 100, "rssMiB": 80.1, "fds": 6, "gameObjects": 4000,
-//                 "liveObjects": 21000, "slots": 30000, "longestFrameMs": 14.2}, ...],
+//                 "liveObjects": 21000, "slots": 30000, "longestFrameMs": 14.2, "tenthFrameMs": 6.1}, ...],
 //    "limits": {... the same figures: the most a later window may reach ...},
 //    "left": {"NextButton": 200, "ReplayButton": 0, "SkipButton": 0, "movedOn": 800},
 //    "judged": true, "growth": []}
@@ -49,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ public:
             if (!session_.Step()) return Fail(session_.error());
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             // The first load reads every asset from disk: its frames are not timed.
-            if (loads_ > 0) window_.peak.longestFrameMs = std::max(window_.peak.longestFrameMs, ms);
+            if (loads_ > 0) TimeFrame(ms);
             ++frames_;
             if (!After()) return Fail(error_);
         }
@@ -262,11 +264,24 @@ private:
         if (loads_ % o_.every == 0 || loads_ == o_.loads) CloseWindow();
     }
 
+    // Keeps the window's ten longest frames.
+    void TimeFrame(double ms) {
+        window_.peak.longestFrameMs = std::max(window_.peak.longestFrameMs, ms);
+        if (slowest_.size() < kSlowFrames) slowest_.push(ms);
+        else if (ms > slowest_.top()) {
+            slowest_.pop();
+            slowest_.push(ms);
+        }
+    }
+
     void CloseWindow() {
+        if (!slowest_.empty()) window_.peak.tenthFrameMs = slowest_.top();
+        slowest_ = {};
         windows_.push_back(window_);
         const soak::Window& w = windows_.back();
-        std::printf("%5ld-%-5ld %9.1f %5ld %12ld %12ld %10ld %12.1f\n", w.firstLoad, w.lastLoad, w.peak.rssMiB,
-                    w.peak.fds, w.peak.gameObjects, w.peak.liveObjects, w.peak.slots, w.peak.longestFrameMs);
+        std::printf("%5ld-%-5ld %9.1f %5ld %12ld %12ld %10ld %12.1f %12.1f\n", w.firstLoad, w.lastLoad,
+                    w.peak.rssMiB, w.peak.fds, w.peak.gameObjects, w.peak.liveObjects, w.peak.slots,
+                    w.peak.longestFrameMs, w.peak.tenthFrameMs);
         std::fflush(stdout);
         window_ = soak::Window{};
     }
@@ -274,8 +289,8 @@ private:
     void PrintHeader() {
         std::printf("soak: %ld loads, a window of %ld, at most %.1f s of play a load; a row: the peaks of its window\n",
                     o_.loads, o_.every, static_cast<double>(o_.seconds));
-        std::printf("%-11s %9s %5s %12s %12s %10s %12s\n", "loads", "rss MiB", "fds", "game objects", "live objects",
-                    "slots", "frame ms max");
+        std::printf("%-11s %9s %5s %12s %12s %10s %12s %12s\n", "loads", "rss MiB", "fds", "game objects",
+                    "live objects", "slots", "frame ms max", "10th longest");
     }
 
     static nlohmann::json FiguresJson(const soak::Figures& f) {
@@ -284,7 +299,8 @@ private:
                 {"gameObjects", f.gameObjects},
                 {"liveObjects", f.liveObjects},
                 {"slots", f.slots},
-                {"longestFrameMs", std::round(f.longestFrameMs * 10) / 10}};
+                {"longestFrameMs", std::round(f.longestFrameMs * 10) / 10},
+                {"tenthFrameMs", std::round(f.tenthFrameMs * 10) / 10}};
     }
 
     int Finish() {
@@ -308,6 +324,7 @@ private:
         j["judged"] = judged;
         if (judged) {
             j["limits"] = FiguresJson(soak::Limits(windows_.front().peak));
+            j["limits"]["longestFrameMs"] = nullptr;  // printed, not judged
             for (size_t i = 1; i < windows_.size(); ++i)
                 for (std::string& m : soak::GrowthProblems(windows_.front(), windows_[i])) growth.push_back(std::move(m));
         } else {
@@ -333,6 +350,8 @@ private:
     double wallSeconds_ = 0;
     std::string error_;
     soak::Window window_;
+    static constexpr size_t kSlowFrames = 10;
+    std::priority_queue<double, std::vector<double>, std::greater<double>> slowest_;  // the window's longest frames
     std::vector<soak::Window> windows_;
     // How the levels were left: by the end screens' buttons, or moved on.
     std::map<std::string, long> left_{{"NextButton", 0}, {"ReplayButton", 0}, {"SkipButton", 0}, {"movedOn", 0}};

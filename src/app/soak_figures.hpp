@@ -37,11 +37,14 @@
 //    the services' worker threads get arenas of their own. What a load leaks
 //    (a scene's objects, a texture, a buffer per load) adds up far beyond it
 //    over a long soak; a few bytes per load is what the object counts catch.
-//  - longest frame: twice the warm-up's longest frame plus 50 ms. Wall time on
-//    a shared machine swings with scheduling (a preempted frame takes tens of
-//    milliseconds); a frame that slows with the number of loads (a list that
-//    grows, a scan over leaked objects) keeps growing past any fixed margin.
-//    The warm-up's own first load (assets read from disk) is not timed.
+//  - frame time: the longest frame of every window is printed, but the
+//    judgement reads the tenth longest: twice the warm-up's plus 20 ms. Wall
+//    time on a shared machine swings with scheduling: a preempted frame takes
+//    tens of milliseconds, even a hundred (seen with a test suite running
+//    beside a soak), a few times a window. A frame that slows with the number
+//    of loads (a list that grows, a scan over leaked objects) moves the
+//    tenth longest as much as the longest and keeps growing past any fixed
+//    margin. The first load (every asset read from disk) is not timed.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -62,6 +65,7 @@ struct Figures {
     long liveObjects = 0;       // game objects and components alive
     long slots = 0;             // slots of the handle table
     double longestFrameMs = 0;  // the longest frame, wall time in milliseconds
+    double tenthFrameMs = 0;    // the tenth longest (the longest when fewer), ms
 };
 
 // Figures of the loads firstLoad..lastLoad (1-based, inclusive).
@@ -78,6 +82,7 @@ inline void TakePeak(Figures& into, const Figures& f) {
     into.liveObjects = std::max(into.liveObjects, f.liveObjects);
     into.slots = std::max(into.slots, f.slots);
     into.longestFrameMs = std::max(into.longestFrameMs, f.longestFrameMs);
+    into.tenthFrameMs = std::max(into.tenthFrameMs, f.tenthFrameMs);
 }
 
 // How far past the warm-up's peak a later window may go (see the top).
@@ -89,8 +94,8 @@ struct SoakAllowance {
     long slotsAtLeast = 64;
     double rssShare = 0.05;
     double rssAtLeastMiB = 8;
-    double frameFactor = 2;
-    double frameExtraMs = 50;
+    double frameFactor = 2;  // of the tenth longest frame
+    double frameExtraMs = 20;
 };
 
 // The most each figure may reach after the warm-up whose peaks are `warm`.
@@ -104,7 +109,8 @@ inline Figures Limits(const Figures& warm, const SoakAllowance& a = {}) {
     l.liveObjects = grown(warm.liveObjects, a.objectsShare, a.objectsAtLeast);
     l.slots = grown(warm.slots, a.slotsShare, a.slotsAtLeast);
     l.rssMiB = warm.rssMiB + std::max(a.rssAtLeastMiB, warm.rssMiB * a.rssShare);
-    l.longestFrameMs = warm.longestFrameMs * a.frameFactor + a.frameExtraMs;
+    l.longestFrameMs = 0;  // printed, not judged (see the top)
+    l.tenthFrameMs = warm.tenthFrameMs * a.frameFactor + a.frameExtraMs;
     return l;
 }
 
@@ -132,11 +138,11 @@ inline std::vector<std::string> GrowthProblems(const Window& warmup, const Windo
                                   "{:.1f} MiB allowed",
                                   warmup.peak.rssMiB, warmName, later.peak.rssMiB, laterName,
                                   lim.rssMiB - warmup.peak.rssMiB));
-    if (later.peak.longestFrameMs > lim.longestFrameMs)
-        out.push_back(fmt::format("the longest frame grew from {:.1f} ms ({}) to {:.1f} ms ({}), more than the "
-                                  "{:.1f} ms allowed",
-                                  warmup.peak.longestFrameMs, warmName, later.peak.longestFrameMs, laterName,
-                                  lim.longestFrameMs - warmup.peak.longestFrameMs));
+    if (later.peak.tenthFrameMs > lim.tenthFrameMs)
+        out.push_back(fmt::format("the tenth longest frame grew from {:.1f} ms ({}) to {:.1f} ms ({}), more than "
+                                  "the {:.1f} ms allowed",
+                                  warmup.peak.tenthFrameMs, warmName, later.peak.tenthFrameMs, laterName,
+                                  lim.tenthFrameMs - warmup.peak.tenthFrameMs));
     return out;
 }
 

@@ -30,7 +30,8 @@ Figures Warm() {
     f.gameObjects = 4000;
     f.liveObjects = 20000;
     f.slots = 30000;
-    f.longestFrameMs = 20;
+    f.longestFrameMs = 40;
+    f.tenthFrameMs = 10;
     return f;
 }
 
@@ -72,8 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"SlotsPastTheShare", [](Figures& f) { f.slots += 601; }, "object table slots grew from 30000"},
         GrowthCase{"MemoryNoise", [](Figures& f) { f.rssMiB += 7.9; }, ""},
         GrowthCase{"MemoryPastTheFloor", [](Figures& f) { f.rssMiB += 8.5; }, "resident memory grew from 120.0 MiB"},
-        GrowthCase{"FrameSpikeWithinScheduling", [](Figures& f) { f.longestFrameMs = 89; }, ""},
-        GrowthCase{"FrameSlowedDown", [](Figures& f) { f.longestFrameMs = 91; }, "the longest frame grew from 20.0 ms"}),
+        GrowthCase{"APreemptedFrame", [](Figures& f) { f.longestFrameMs = 400; }, ""},
+        GrowthCase{"FramesSlowerWithinScheduling", [](Figures& f) { f.tenthFrameMs = 39.9; }, ""},
+        GrowthCase{"FramesSlowedDown", [](Figures& f) { f.tenthFrameMs = 40.1; },
+                   "the tenth longest frame grew from 10.0 ms"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoakGrowth, EveryFigureThatGrewHasItsMessage) {

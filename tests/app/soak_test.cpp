@@ -50,6 +50,8 @@ TEST(Soak, AHundredReloadsGrowNothing) {
         EXPECT_GT(w["liveObjects"].get<long>(), w["gameObjects"].get<long>()) << "every object has its transform";
         EXPECT_GE(w["slots"].get<long>(), w["liveObjects"].get<long>());
         EXPECT_GT(w["longestFrameMs"].get<double>(), 0.0);
+        EXPECT_GT(w["tenthFrameMs"].get<double>(), 0.0);
+        EXPECT_LE(w["tenthFrameMs"].get<double>(), w["longestFrameMs"].get<double>());
     }
     // Four seconds never reach a finish: every level is moved on from (the
     // soak ends as the last load completes).
