@@ -258,6 +258,11 @@ private:
         f.gameObjects = static_cast<long>(objects.gameObjects);
         f.liveObjects = static_cast<long>(objects.liveObjects);
         f.slots = static_cast<long>(objects.slots);
+        if (loads_ == 1)
+            if (const int levels = ui_manager_detail::LevelCount(); o_.every < levels)
+                std::printf("soak: note: a window of %ld loads holds fewer than the catalogue's %d levels; its peaks "
+                            "depend on which levels fall into it\n",
+                            o_.every, levels);
         if (window_.firstLoad == 0) window_.firstLoad = loads_;
         window_.lastLoad = loads_;
         soak::TakePeak(window_.peak, f);

@@ -72,6 +72,7 @@ TEST(Soak, LevelsAreLeftThroughTheirScreens) {
     EXPECT_EQ(s["left"]["NextButton"], 2);
     EXPECT_EQ(s["left"]["movedOn"], 1);
     EXPECT_EQ(s["left"]["ReplayButton"], 0);
+    EXPECT_NE(r.out.find("a window of 4 loads holds fewer than the catalogue's 10 levels"), std::string::npos) << r.out;
 }
 
 TEST(Soak, WithoutAWindowAfterTheWarmUpNothingIsJudged) {
