@@ -29,7 +29,7 @@
 //                 "liveObjects": 21000, "slots": 30000, "longestFrameMs": 14.2, "tenthFrameMs": 6.1}, ...],
 //    "limits": {... the same figures: the most a later window may reach ...},
 //    "left": {"NextButton": 200, "ReplayButton": 0, "SkipButton": 0, "movedOn": 800},
-//    "judged": true, "growth": []}
+//    "judged": true, "memoryJudged": true, "growth": []}
 //
 // "left" counts how the levels were left (the end screens' buttons, or moved
 // on when the time was up). A window should hold every level of the
@@ -327,6 +327,10 @@ private:
         j["left"] = left_;
         const bool judged = windows_.size() > 1;
         j["judged"] = judged;
+        j["memoryJudged"] = soak::kMemoryJudged;
+        if (!soak::kMemoryJudged)
+            std::printf("soak: note: built with AddressSanitizer, whose quarantine holds freed memory: resident "
+                        "memory is printed, not judged\n");
         if (judged) {
             j["limits"] = FiguresJson(soak::Limits(windows_.front().peak));
             j["limits"]["longestFrameMs"] = nullptr;  // printed, not judged

@@ -37,6 +37,12 @@
 //    the services' worker threads get arenas of their own. What a load leaks
 //    (a scene's objects, a texture, a buffer per load) adds up far beyond it
 //    over a long soak; a few bytes per load is what the object counts catch.
+//    Not judged in a build with AddressSanitizer (kMemoryJudged): there freed
+//    memory waits in a quarantine (256 MiB by default) before it is reused,
+//    so resident memory climbs by that much over the first few hundred loads
+//    whatever the game does (seen: 232 MiB after 25 loads, 420 after 100,
+//    flat from there). LeakSanitizer reports what was never freed instead;
+//    the other figures are judged as always.
 //  - frame time: the longest frame of every window is printed, but the
 //    judgement reads the tenth longest: twice the warm-up's plus 20 ms. Wall
 //    time on a shared machine swings with scheduling: a preempted frame takes
@@ -56,6 +62,18 @@
 #include <fmt/format.h>
 
 namespace app::soak {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kMemoryJudged = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kMemoryJudged = false;
+#else
+inline constexpr bool kMemoryJudged = true;
+#endif
+#else
+inline constexpr bool kMemoryJudged = true;
+#endif
 
 // One window's figures (or one sample's: then longestFrameMs is 0).
 struct Figures {
@@ -94,6 +112,7 @@ struct SoakAllowance {
     long slotsAtLeast = 64;
     double rssShare = 0.05;
     double rssAtLeastMiB = 8;
+    bool judgeMemory = kMemoryJudged;
     double frameFactor = 2;  // of the tenth longest frame
     double frameExtraMs = 20;
 };
@@ -133,7 +152,7 @@ inline std::vector<std::string> GrowthProblems(const Window& warmup, const Windo
     count("game objects", warmup.peak.gameObjects, later.peak.gameObjects, lim.gameObjects);
     count("live objects", warmup.peak.liveObjects, later.peak.liveObjects, lim.liveObjects);
     count("object table slots", warmup.peak.slots, later.peak.slots, lim.slots);
-    if (later.peak.rssMiB > lim.rssMiB)
+    if (a.judgeMemory && later.peak.rssMiB > lim.rssMiB)
         out.push_back(fmt::format("resident memory grew from {:.1f} MiB ({}) to {:.1f} MiB ({}), more than the "
                                   "{:.1f} MiB allowed",
                                   warmup.peak.rssMiB, warmName, later.peak.rssMiB, laterName,

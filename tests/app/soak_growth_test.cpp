@@ -47,7 +47,9 @@ TEST_P(SoakGrowth, ALaterWindowIsJudgedAgainstTheWarmUp) {
     const Window warm{1, 100, Warm()};
     Window later{301, 400, Warm()};
     c.change(later.peak);
-    const std::vector<std::string> problems = GrowthProblems(warm, later);
+    app::soak::SoakAllowance judged;
+    judged.judgeMemory = true;  // as in a build without AddressSanitizer
+    const std::vector<std::string> problems = GrowthProblems(warm, later, judged);
     if (std::string(c.expected).empty()) {
         EXPECT_TRUE(problems.empty()) << problems.front();
         return;
@@ -85,12 +87,18 @@ TEST(SoakGrowth, EveryFigureThatGrewHasItsMessage) {
     later.peak.fds += 3;
     later.peak.liveObjects *= 2;
     later.peak.rssMiB *= 2;
-    EXPECT_EQ(GrowthProblems(warm, later).size(), 3u);
+    app::soak::SoakAllowance a;
+    a.judgeMemory = true;
+    EXPECT_EQ(GrowthProblems(warm, later, a).size(), 3u);
+    a.judgeMemory = false;
+    EXPECT_EQ(GrowthProblems(warm, later, a).size(), 2u) << "memory is left to LeakSanitizer there";
 }
 
 // A fixture of "loads": each runs `load` once, and the soak's samplers take
 // the figures after it; windows of `every` loads, the first the warm-up.
 std::vector<std::string> JudgeLoads(int loads, int every, platform::Engine& engine, const std::function<void()>& load) {
+    app::soak::SoakAllowance allowance;
+    allowance.judgeMemory = true;  // the fixtures below make no garbage a quarantine could hold
     std::vector<Window> windows;
     Window w;
     for (int i = 1; i <= loads; ++i) {
@@ -112,7 +120,7 @@ std::vector<std::string> JudgeLoads(int loads, int every, platform::Engine& engi
     }
     std::vector<std::string> out;
     for (size_t i = 1; i < windows.size(); ++i)
-        for (auto& m : GrowthProblems(windows.front(), windows[i])) out.push_back(m);
+        for (auto& m : GrowthProblems(windows.front(), windows[i], allowance)) out.push_back(m);
     return out;
 }
 

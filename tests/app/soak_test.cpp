@@ -39,6 +39,7 @@ TEST(Soak, AHundredReloadsGrowNothing) {
     EXPECT_EQ(s["loads"], 100);
     EXPECT_TRUE(s["judged"].get<bool>());
     EXPECT_EQ(s["growth"], json::array());
+    EXPECT_TRUE(s["memoryJudged"].is_boolean());
     ASSERT_EQ(s["windows"].size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         const json& w = s["windows"][i];
