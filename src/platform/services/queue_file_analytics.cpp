@@ -268,14 +268,11 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
         lastByteNewline = b[n - 1] == '\n';
     }
     if (any && !lastByteNewline) {
-        // Cut short by a crash mid-write (or not ours at all): skipped, and
-        // ended with a '\n' before anything new goes after it. A crash that
-        // cut only the '\n' leaves a whole line: it is the event it says, and
-        // the numbers go on after it (once ended it reads as good, so giving
-        // its number again would put two events under it).
-        analytics::ParsedLine whole;
-        if (!skipping && analytics::ParseLine(line, whole)) take(line);
-        else if (!skipping) ++damaged;
+        // Cut short by a crash mid-write (or not ours at all): skipped. A cut
+        // that left all of a line but its '\n' is a whole event: taken like
+        // any other line, so numbering goes on after it and it is uploaded.
+        // Either way it is ended with a '\n' before anything new goes after it.
+        if (!skipping) take(line);
         terminateFirst_ = true;
     }
     seq_ = largest;

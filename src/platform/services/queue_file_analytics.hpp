@@ -28,11 +28,10 @@
 // the file is read once. A line that is not one of ours (damaged, cut short
 // by a crash, foreign) is skipped, and the count is reported in one warning.
 // The file is never truncated, rewritten or replaced: a last line without its
-// '\n' (a crash mid-write) gets a '\n' before the first new line, and new
-// sequence numbers go on after the largest good one (and after the last
-// acknowledged one, should the queue file have been removed). A last line
-// that is whole but lost its '\n' to the crash counts as good: its event is
-// kept and its number is not given again.
+// '\n' (a crash mid-write) gets a '\n' before the first new line (it is
+// skipped unless all but the '\n' made it: then it is one of ours like any
+// other), and new sequence numbers go on after the largest good one (and
+// after the last acknowledged one, should the queue file have been removed).
 //
 // Failed writes (disk full, ...) keep the unwritten lines in memory, up to
 // kMaxUnwrittenBytes (then the oldest go, counted) and are retried at the
