@@ -73,11 +73,18 @@ struct BalanceOptions {
     int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
     float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost
 };
+struct SoakOptions : RunOptions {
+    SoakOptions() { recordAnalytics = false; }  // a kept event list would grow with every load
+    long loads = 0;        // --loads: completed loads of the game scene
+    long every = 100;      // --every: loads of a window (the first is the warm-up)
+    float seconds = 90.f;  // --seconds: the most a level is played before the soak moves on (the longest level takes about 60)
+};
 
 int RunPlay(const PlayOptions& o);
 int RunBalance(const BalanceOptions& o);
 int RunSim(const SimOptions& o);
 int RunShot(const ShotOptions& o);
+int RunSoak(const SoakOptions& o);
 int RunCheck(const std::vector<std::string>& paths);
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// tillrider: the game (play, the default) and its tools (sim, shot, check, balance).
+// tillrider: the game (play, the default) and its tools (sim, shot, check, balance, soak).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -121,6 +121,17 @@ int main(int argc, char** argv) {
 
     app::BalanceOptions balance;
     auto* balanceCmd = app::AddBalanceCommand(cli, balance);
+    app::SoakOptions soak;
+    auto* soakCmd = cli.add_subcommand(
+        "soak", "reload the game scene N times, playing each level a while; fail if memory, objects, file "
+                "descriptors or frame time grow with the loads");
+    AddRunOptions(*soakCmd, soak, false);
+    soakCmd->remove_option(soakCmd->get_option("--scene"));  // the whole game, from its start scene
+    soakCmd->add_option("--loads", soak.loads, "completed loads of the game scene")->required()->check(CLI::Range(1L, 10000000L));
+    soakCmd->add_option("--every", soak.every, "loads of a row of figures; the first row is the warm-up (default 100)")
+        ->check(CLI::Range(1L, 10000000L));
+    soakCmd->add_option("--seconds", soak.seconds, "the most a level is played before moving on, in seconds of game time (default 90: the autopilot finishes every level in less)")
+        ->check(CLI::Range(0.f, 3600.f));
 
     std::vector<std::string> checkPaths;
     auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
@@ -139,5 +150,6 @@ int main(int argc, char** argv) {
     if (*shotCmd) return AdsOptionValid(shot) ? app::RunShot(shot) : 2;
     if (*checkCmd) return app::RunCheck(checkPaths);
     if (*balanceCmd) return app::RunBalance(balance);
+    if (*soakCmd) return AdsOptionValid(soak) ? app::RunSoak(soak) : 2;
     return AdsOptionValid(play) ? app::RunPlay(play) : 2;
 }

@@ -453,6 +453,17 @@ std::vector<GameObject*> Engine::AllGameObjects() const {
     return out;
 }
 
+Engine::ObjectFigures Engine::objectFigures() const {
+    ObjectFigures f;
+    for (const auto& slot : owned_)
+        if (slot) ++f.gameObjects;
+    const detail::ObjectTable& table = detail::Objects();
+    f.slots = table.slots.size() - 1;  // slot 0 is never used
+    for (size_t i = 1; i < table.slots.size(); ++i)
+        if (table.slots[i].ptr) ++f.liveObjects;
+    return f;
+}
+
 // ---------------------------------------------------------------- scenes
 
 bool Engine::IsLoaded(int sceneId) const {

@@ -131,6 +131,16 @@ public:
     // Every live object (templates included), in creation order; for tools.
     std::vector<GameObject*> AllGameObjects() const;
 
+    // Counts for tools that watch a long run for leaks (read only). The
+    // handle table is the process's (object.hpp): with one engine alive its
+    // figures are this engine's.
+    struct ObjectFigures {
+        size_t gameObjects = 0;  // game objects this engine owns, templates included
+        size_t liveObjects = 0;  // live entries of the handle table: game objects and components
+        size_t slots = 0;        // slots of the handle table (never shrinks: the most ever alive at once)
+    };
+    ObjectFigures objectFigures() const;
+
     // ---- time, input, random, settings ----
     Time& time() { return time_; }
     const Time& time() const { return time_; }
