@@ -16,7 +16,7 @@
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...]}
 //
-// Problems (bad options, trace or scene) go to stderr with exit status 1.
+// Problems (bad trace or scene, a failed step) go to stderr with exit status 1.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -93,8 +93,9 @@ nlohmann::json Summary(GameSession& session, const SimOptions& o) {
 
 int RunSim(const SimOptions& o) {
     if (!(o.seconds >= 0.f) || !std::isfinite(o.seconds)) {
+        // The command line's check refuses it first; a caller that skips it made the same usage error.
         std::fprintf(stderr, "tillrider sim: --seconds must be a number of seconds, 0 or more\n");
-        return 1;
+        return kExitUsage;
     }
     std::string error;
     InputTrace trace = DefaultInputTrace();

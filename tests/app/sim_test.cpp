@@ -215,7 +215,7 @@ TEST(Sim, MissingTraceFileIsNamed) {
 
 TEST(Sim, BadSetValueIsNamed) {
     const SimRun r = Sim("--scene scenes/game.json --set PlayerSpeed=fast");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);  // a malformed value on the command line: a usage error
     EXPECT_NE(r.err.find("--set PlayerSpeed=fast: 'fast' is not a number"), std::string::npos) << r.err;
 }
 
