@@ -37,7 +37,7 @@ const CLI::Validator kSeconds(
             return "'" + text + "' is not a number of seconds (0 or more)";
         return {};
     },
-    "SECONDS");
+    "");
 
 void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
     auto* s = cmd.add_option("--scene", o.scene, "run this scene file (under assets/, e.g. scenes/game.json) on its own instead of the game from its start scene");
@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
     auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
     checkCmd->add_option("paths", checkPaths, "asset paths under assets/");
 
-    // Every command's help ends with the exit statuses.
+    // Commands and options are added above this line: a value found
+    // malformed throws CLI::ValidationError from its callback or check (a
+    // usage error, status 2), and every command's help ends with the exit
+    // statuses.
     cli.footer(kExitStatusHelp);
     for (CLI::App* cmd : cli.get_subcommands({})) cmd->footer(kExitStatusHelp);
     cli.failure_message(UsageMessage);
