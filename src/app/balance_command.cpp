@@ -336,7 +336,7 @@ int RunBalance(const BalanceOptions& o) {
         SettingValue value;
         if (!ParseSettingValue(key, text, value, error)) {
             std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
-            return 1;
+            return 2;  // a malformed value: a usage error, as in every command
         }
     }
     const std::vector<std::string> policies = o.policies.empty() ? std::vector<std::string>{"careful"} : o.policies;

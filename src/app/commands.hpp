@@ -7,6 +7,13 @@
 
 namespace app {
 
+// The program's exit statuses, the same for every command (the --help footer
+// and the README say them). A command returns kExitOk or kExitFailed; usage
+// errors are found while main() parses the command line.
+inline constexpr int kExitOk = 0;      // success
+inline constexpr int kExitFailed = 1;  // a failed run or bad data (asset files, input trace, settings file)
+inline constexpr int kExitUsage = 2;   // unknown command or option, malformed value, missing required option
+
 // The game's name for its user data folder (settings, analytics queue) and
 // the environment variable that names another folder (tests, tools).
 inline constexpr const char* kAppName = "Tillrider";

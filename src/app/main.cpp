@@ -1,6 +1,19 @@
 // tillrider: the game (play, the default) and its tools (sim, shot, check, balance, soak).
+//
+// Exit status, the same for every command (said in the --help footer and the
+// README): 0 success, 1 a failed run or bad data, 2 a usage error. Usage
+// errors are all found while the command line is parsed, before anything
+// runs: CLI11's own (unknown option or command, value of the wrong type or
+// out of range, missing required option) and ours, which an option's
+// callback or check reports by throwing CLI::ValidationError. Every one of
+// them ends in the one catch in main(), which maps it to status 2 (CLI11's own
+// codes, 105, 106, 109, ..., never leave the program); --help exits 0 there.
+// A command returns 0 or 1 (app::kExitOk, app::kExitFailed), or 2 for a usage
+// error only it can judge (sim: --bot with --input; balance: --levels past
+// the catalogue).
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,6 +26,22 @@
 
 namespace {
 
+constexpr const char* kExitStatusHelp =
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  a failed run or bad data (asset files, input trace, settings file)\n"
+    "  2  a usage error (unknown command or option, malformed value, missing required option)";
+
+// A number of seconds: finite and not negative (CLI11's Range lets NaN through).
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+        double v = 0.0;
+        if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v < 0.0)
+            return "'" + text + "' is not a number of seconds (0 or more)";
+        return {};
+    },
+    "");
+
 void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
     auto* s = cmd.add_option("--scene", o.scene, "run this scene file (under assets/, e.g. scenes/game.json) on its own instead of the game from its start scene");
     if (sceneRequired) s->required();
@@ -24,6 +53,8 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
                for (const auto& kv : kvs) {
                    std::string key, value, error;
                    if (!app::SplitSetOption(kv, key, value, error)) throw CLI::ValidationError("--set", error);
+                   app::SettingValue parsed;
+                   if (!app::ParseSettingValue(key, value, parsed, error)) throw CLI::ValidationError(error);
                    o.sets.emplace_back(std::move(key), std::move(value));
                }
            },
@@ -32,6 +63,9 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
     cmd.add_option_function<std::string>(
         "--ads",
         [&o](const std::string& v) {
+            platform::SimulatedAdsOptions ads;
+            std::string error;
+            if (!app::ParseAdsOption(v, ads, error)) throw CLI::ValidationError(error);
             o.ads = v;
             o.adsGiven = true;
         },
@@ -42,21 +76,23 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
             platform::analytics::Endpoint e;
             std::string error;
             if (!platform::analytics::ParseEndpoint(url, e, error))
-                throw CLI::ValidationError("--analytics-url: " + error, 2);  // a usage error
+                throw CLI::ValidationError("--analytics-url: " + error);
             o.analyticsUrl = url;
         },
         "upload the analytics events in batches to this http://HOST[:PORT][/PATH] (loopback or a host you name)");
     cmd.add_flag("--log", o.log, "keep the game's log output on (the game switches it off at start)");
 }
 
-// A malformed --ads is a usage error (exit status 2), found before anything runs.
-bool AdsOptionValid(const app::RunOptions& o) {
-    if (!o.adsGiven) return true;
-    platform::SimulatedAdsOptions ads;
-    std::string error;
-    if (app::ParseAdsOption(o.ads, ads, error)) return true;
-    std::fprintf(stderr, "tillrider: %s\n", error.c_str());
-    return false;
+// A usage error's message: "tillrider: <what is wrong>" and where to look.
+std::string UsageMessage(const CLI::App* app, const CLI::Error& e) {
+    return std::string("tillrider: ") + e.what() + "\nRun with --help for more information.\n";
+}
+
+// The one place a parse error becomes the exit status: --help (and CLI11's
+// other successes) print their text and give 0, everything else prints its
+// message on stderr and gives 2.
+int ExitForParseError(const CLI::App& cli, const CLI::ParseError& e) {
+    return cli.exit(e) == static_cast<int>(CLI::ExitCodes::Success) ? app::kExitOk : app::kExitUsage;
 }
 
 }  // namespace
@@ -100,7 +136,7 @@ int main(int argc, char** argv) {
     simCmd->add_option("--input", sim.inputTrace,
                        "input trace file (see README); a recorded one's seed, --set, --ads, --scene and stored settings "
                        "apply unless given here (a difference, or another asset set, is warned about)");
-    simCmd->add_option("--seconds", sim.seconds, "seconds to run, counted in frames of 1/60 s (default 30; a recorded trace without it: to its recorded end)")->check(CLI::Range(0.f, 3600.f));
+    simCmd->add_option("--seconds", sim.seconds, "seconds to run, counted in frames of 1/60 s (default 30; a recorded trace without it: to its recorded end)")->check(kSeconds)->check(CLI::Range(0.f, 3600.f));
 
     simCmd->footer(
         "A run depends on the seed, the --set values, the stored settings, --ads, --scene, the asset files and every "
@@ -114,7 +150,7 @@ int main(int argc, char** argv) {
     auto* shotCmd = cli.add_subcommand("shot", "render moments of a run offscreen to PNG files");
     AddRunOptions(*shotCmd, shot, false);
     shotCmd->add_option("--input", shot.inputTrace, "input trace file (see README); a recorded one's options apply as in sim");
-    shotCmd->add_option("--at", shot.at, "moments in seconds of game time")->required()->expected(1, -1);
+    shotCmd->add_option("--at", shot.at, "moments in seconds of game time")->required()->expected(1, -1)->check(kSeconds);
     shotCmd->add_option("--out", shot.outDir, "output folder")->required();
     shotCmd->add_option("--width", shot.width, "image width")->check(CLI::Range(16, 8192));
     shotCmd->add_option("--height", shot.height, "image height")->check(CLI::Range(16, 8192));
@@ -137,19 +173,34 @@ int main(int argc, char** argv) {
     auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
     checkCmd->add_option("paths", checkPaths, "asset paths under assets/");
 
+    // Commands and options are added above this line: a value found
+    // malformed throws CLI::ValidationError from its callback or check (a
+    // usage error, status 2), and every command's help ends with the exit
+    // statuses.
+    cli.footer(kExitStatusHelp);
+    for (CLI::App* cmd : cli.get_subcommands({})) cmd->footer(kExitStatusHelp);
+    cli.failure_message(UsageMessage);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        return ExitForParseError(cli, e);
     }
     sim.seedGiven = simCmd->count("--seed") > 0;
     sim.secondsGiven = simCmd->count("--seconds") > 0;
     shot.seedGiven = shotCmd->count("--seed") > 0;
     play.seedGiven = playCmd->count("--seed") > 0;
-    if (*simCmd) return AdsOptionValid(sim) ? app::RunSim(sim) : 2;
-    if (*shotCmd) return AdsOptionValid(shot) ? app::RunShot(shot) : 2;
-    if (*checkCmd) return app::RunCheck(checkPaths);
-    if (*balanceCmd) return app::RunBalance(balance);
-    if (*soakCmd) return AdsOptionValid(soak) ? app::RunSoak(soak) : 2;
-    return AdsOptionValid(play) ? app::RunPlay(play) : 2;
+    // A command reports its own failures (status 1); an exception that
+    // escapes one is a failed run too, said in one line instead of an abort.
+    try {
+        if (*simCmd) return app::RunSim(sim);
+        if (*shotCmd) return app::RunShot(shot);
+        if (*checkCmd) return app::RunCheck(checkPaths);
+        if (*balanceCmd) return app::RunBalance(balance);
+        if (*soakCmd) return app::RunSoak(soak);
+        return app::RunPlay(play);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tillrider: stopped by an unexpected error: %s\n", e.what());
+        return app::kExitFailed;
+    }
 }

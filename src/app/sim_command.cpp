@@ -23,7 +23,8 @@
 // autopilot (bot/autopilot.hpp) plays instead of a trace, seeded by --seed;
 // --bot-levels N ends the run once it has seen N levels end.
 //
-// Problems (bad options, trace or scene) go to stderr with exit status 1.
+// Problems (bad trace or scene, a failed step) go to stderr with exit status 1;
+// usage errors (options that do not go together, an unknown policy) with 2.
 //
 // A recorded trace (app/trace_record.hpp) brings its options; a difference
 // from the command line or the asset set is a warning on stderr, and the run
@@ -119,8 +120,9 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
 
 int RunSim(const SimOptions& o) {
     if (!(o.seconds >= 0.f) || !std::isfinite(o.seconds)) {
+        // The command line's check refuses it first; a caller that skips it made the same usage error.
         std::fprintf(stderr, "tillrider sim: --seconds must be a number of seconds, 0 or more\n");
-        return 1;
+        return kExitUsage;
     }
     std::string error;
     // Usage errors (status 2): the options that only go together.

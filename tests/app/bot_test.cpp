@@ -152,7 +152,7 @@ TEST(Balance, TheNumbersAreThoseOfTheRuns) {
 
 TEST(Balance, ABadSetValueIsNamedOnce) {
     const support::ToolRun r = support::RunTool("balance --levels 1-2 --runs 2 --set IncomeValue=lots");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);  // a malformed value is a usage error
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
     EXPECT_NE(r.err.find("IncomeValue=lots"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/case_name.hpp"
 #include "support/tool_run.hpp"
 
 namespace {
@@ -180,6 +181,7 @@ TEST(Sim, SameSeedSameRun) {
 }
 
 struct BadTraceCase {
+    const char* name;
     const char* text;
     const char* message;  // after "<file>:"
 };
@@ -196,16 +198,17 @@ TEST_P(SimBadTrace, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadTrace,
     ::testing::Values(
-        BadTraceCase{"0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move', 'up' or 'press')"},
-        BadTraceCase{"# fine\nhello 1 2\n", "2: unknown word 'hello'"},
-        BadTraceCase{"5 down 10 10\n3 up 10 10\n", "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"},
-        BadTraceCase{"0 down 2000 10\n", "1: position (2000, 10) is off the 1080 x 1920 screen"},
-        BadTraceCase{"screen 100 200\n0 down 50 250\n", "2: position (50, 250) is off the 100 x 200 screen"},
-        BadTraceCase{"0 down -1 5\n", "1: position (-1, 5) is off the 1080 x 1920 screen"},
-        BadTraceCase{"0 down 10\n", "1: expected 'FRAME down X Y' with X and Y in pixels"},
-        BadTraceCase{"-2 down 1 1\n", "1: frame -2 is negative (frames count from 0)"},
-        BadTraceCase{"0 down 1 1\nscreen 10 10\n", "2: 'screen' must come before the first event"},
-        BadTraceCase{"screen 5 wide\n", "1: expected 'screen WIDTH HEIGHT' in whole pixels"}));
+        BadTraceCase{"UnknownWord", "0 down 10 10\n5 tap 3 3\n", "2: unknown word 'tap' (expected 'down', 'move', 'up' or 'press')"},
+        BadTraceCase{"NoFrame", "# fine\nhello 1 2\n", "2: unknown word 'hello'"},
+        BadTraceCase{"FramesDecrease", "5 down 10 10\n3 up 10 10\n", "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"},
+        BadTraceCase{"OffTheRight", "0 down 2000 10\n", "1: position (2000, 10) is off the 1080 x 1920 screen"},
+        BadTraceCase{"OffItsOwnScreen", "screen 100 200\n0 down 50 250\n", "2: position (50, 250) is off the 100 x 200 screen"},
+        BadTraceCase{"OffTheLeft", "0 down -1 5\n", "1: position (-1, 5) is off the 1080 x 1920 screen"},
+        BadTraceCase{"NoY", "0 down 10\n", "1: expected 'FRAME down X Y' with X and Y in pixels"},
+        BadTraceCase{"NegativeFrame", "-2 down 1 1\n", "1: frame -2 is negative (frames count from 0)"},
+        BadTraceCase{"ScreenAfterAnEvent", "0 down 1 1\nscreen 10 10\n", "2: 'screen' must come before the first event"},
+        BadTraceCase{"ScreenNotANumber", "screen 5 wide\n", "1: expected 'screen WIDTH HEIGHT' in whole pixels"}),
+    support::CaseName());
 
 TEST(Sim, MissingTraceFileIsNamed) {
     const SimRun r = Sim("--scene scenes/game.json --input /nonexistent/trace.txt");
@@ -215,7 +218,7 @@ TEST(Sim, MissingTraceFileIsNamed) {
 
 TEST(Sim, BadSetValueIsNamed) {
     const SimRun r = Sim("--scene scenes/game.json --set PlayerSpeed=fast");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);  // a malformed value on the command line: a usage error
     EXPECT_NE(r.err.find("--set PlayerSpeed=fast: 'fast' is not a number"), std::string::npos) << r.err;
 }
 

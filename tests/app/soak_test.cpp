@@ -94,7 +94,7 @@ class SoakBadCommandLine : public ::testing::TestWithParam<BadSoakCase> {};
 TEST_P(SoakBadCommandLine, IsRefusedWithAMessage) {
     const BadSoakCase& c = GetParam();
     const SoakRun r = Soak(c.args);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // a usage error
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("rss MiB"), std::string::npos) << "nothing ran";
 }

@@ -18,6 +18,7 @@
 #include "platform/tween/tween.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/player_runner_controller.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -88,6 +89,7 @@ protected:
 TEST_F(CameraFollowTest, TheRigIsFoundThroughTheMainCamera) { EXPECT_EQ(CameraFollow::OfMainCamera(), rig); }
 
 struct SmoothCase {
+    const char* name;
     float smoothedSpeed;
     float xAfterOneStep;  // rig from 0 towards a target at x = 10
 };
@@ -102,10 +104,12 @@ TEST_P(CameraSmoothFollow, CoversTheClampedFractionPerPhysicsStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, CameraSmoothFollow,
-                         ::testing::Values(SmoothCase{0.125f, 1.25f}, SmoothCase{0.5f, 5.f}, SmoothCase{1.f, 10.f},
-                                           SmoothCase{3.f, 10.f},  // above 1: on the target in one step
-                                           SmoothCase{-0.5f, 0.f},  // negative: stands still
-                                           SmoothCase{0.f, 0.f}));
+                         ::testing::Values(SmoothCase{"AnEighth", 0.125f, 1.25f}, SmoothCase{"Half", 0.5f, 5.f},
+                                           SmoothCase{"Whole", 1.f, 10.f},
+                                           SmoothCase{"AboveOne", 3.f, 10.f},  // above 1: on the target in one step
+                                           SmoothCase{"Negative", -0.5f, 0.f},  // negative: stands still
+                                           SmoothCase{"Zero", 0.f, 0.f}),
+                         support::CaseName());
 
 TEST_F(CameraFollowTest, SmoothFollowRunsPerPhysicsStepNotPerFrame) {
     rig->follow = true;

@@ -4,6 +4,7 @@
 #include "camera/conveyer_belt.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/renderer.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
 };
 
 struct ScaleCase {
+    const char* name;
     float timeScale;
     float unitsPerSecond;  // towards negative x
 };
@@ -46,7 +48,9 @@ TEST_P(ConveyerBeltScale, MovesOneTextureUnitPerSecondOfGameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, ConveyerBeltScale,
-                         ::testing::Values(ScaleCase{0.f, 0.f}, ScaleCase{1.f, 1.f}, ScaleCase{0.5f, 0.5f}));
+                         ::testing::Values(ScaleCase{"Stopped", 0.f, 0.f}, ScaleCase{"Normal", 1.f, 1.f},
+                                           ScaleCase{"HalfSpeed", 0.5f, 0.5f}),
+                         support::CaseName());
 
 TEST_F(ConveyerBeltTest, TwoBeltsOnOneMaterialScrollIndependently) {
     shared->mainTextureOffset = {0.1f, 0.f};

@@ -9,6 +9,7 @@
 
 #include "core/dp_manager.hpp"
 #include "support/game_test.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -70,6 +71,7 @@ TEST_F(TunablesTest, StoredValuesWinAndAreReadAtTheMomentOfUse) {
 }
 
 struct WrongTypeCase {
+    const char* name;
     const char* key;
     bool storeFloat;
     float stored;
@@ -98,11 +100,12 @@ TEST_P(WrongTypeTest, ConvertsInsteadOfFailing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WrongTypeTest,
-                         ::testing::Values(WrongTypeCase{"IncomeValue", false, 3.f, 3.f},
-                                           WrongTypeCase{"HapticsActive", true, 1.7f, 1.f},
-                                           WrongTypeCase{"HapticsActive", true, 0.4f, 0.f},
-                                           WrongTypeCase{"PlayerSpeed", true, -2.9f, -2.f},
-                                           WrongTypeCase{"FinishAnimationAB", true, 1e20f, 2147483647.f}));
+                         ::testing::Values(WrongTypeCase{"FloatReadFromAnInt", "IncomeValue", false, 3.f, 3.f},
+                                           WrongTypeCase{"IntTruncatedDown", "HapticsActive", true, 1.7f, 1.f},
+                                           WrongTypeCase{"IntTruncatedToZero", "HapticsActive", true, 0.4f, 0.f},
+                                           WrongTypeCase{"IntTruncatedTowardZero", "PlayerSpeed", true, -2.9f, -2.f},
+                                           WrongTypeCase{"IntClamped", "FinishAnimationAB", true, 1e20f, 2147483647.f}),
+                         support::CaseName());
 
 TEST_F(TunablesTest, AbsurdValuesAreUsedAsRead) {
     engine.settings().SetFloat("IncomeValue", -4.f);

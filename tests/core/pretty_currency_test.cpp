@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "stack/ex_game_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 
 namespace {
@@ -17,6 +18,8 @@ struct CurrencyCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const CurrencyCase& c) { return os << c.cash; }
+// PrettyCurrencyTest/Cash1500, .../CashMinus5
+std::string CashName(const ::testing::TestParamInfo<CurrencyCase>& i) { return "Cash" + support::NameToken(i.param.cash); }
 
 class PrettyCurrencyTest : public ::testing::TestWithParam<CurrencyCase> {};
 
@@ -30,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CurrencyCase{0, "0"}, CurrencyCase{999, "999"}, CurrencyCase{1000, "1K"},
                       CurrencyCase{1001, "1K"}, CurrencyCase{1500, "1.5K"}, CurrencyCase{10000, "10K"},
                       CurrencyCase{100500, "100.5K"}, CurrencyCase{999999, "1000K"},
-                      CurrencyCase{1500000, "1.5M"}, CurrencyCase{2000000000, "2B"}, CurrencyCase{-5, "-5"}));
+                      CurrencyCase{1500000, "1.5M"}, CurrencyCase{2000000000, "2B"}, CurrencyCase{-5, "-5"}),
+    CashName);
 
 // Rounding of the one-decimal text is half away from zero on the exact amount;
 // a rounded-up ".0" falls back to the whole number.
@@ -39,14 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CurrencyCase{1049, "1K"}, CurrencyCase{1050, "1.1K"}, CurrencyCase{1250, "1.3K"},
                       CurrencyCase{1450, "1.5K"}, CurrencyCase{1950, "2K"}, CurrencyCase{12345, "12.3K"},
                       CurrencyCase{999950, "1000K"}, CurrencyCase{1000000, "1M"}, CurrencyCase{-1000000, "-1000000"},
-                      CurrencyCase{std::numeric_limits<int64_t>::min(), "-9223372036854775808"}));
+                      CurrencyCase{std::numeric_limits<int64_t>::min(), "-9223372036854775808"}),
+    CashName);
 
 // 10^12 and more stay in the billions group.
 INSTANTIATE_TEST_SUITE_P(
     BeyondBillions, PrettyCurrencyTest,
     ::testing::Values(CurrencyCase{999999999999, "1000B"}, CurrencyCase{1000000000000, "1000B"},
                       CurrencyCase{1234567890123, "1234.6B"}, CurrencyCase{2500000000000000, "2500000B"},
-                      CurrencyCase{std::numeric_limits<int64_t>::max(), "9223372036.9B"}));
+                      CurrencyCase{std::numeric_limits<int64_t>::max(), "9223372036.9B"}),
+    CashName);
 
 TEST(PrettyCurrency, PrefixTakesNoPart) {
     EXPECT_EQ(EX_GameManager::prettyCurrency(1500, "$"), EX_GameManager::prettyCurrency(1500, "EUR "));
@@ -69,6 +75,11 @@ std::ostream& operator<<(std::ostream& os, const ClampCase& c) {
     return os << c.angle << " in [" << c.min << ", " << c.max << "]";
 }
 
+// ClampAngleTest/350In10To20
+std::string ClampName(const ::testing::TestParamInfo<ClampCase>& i) {
+    return support::NameToken(i.param.angle) + "In" + support::NameToken(i.param.min) + "To" + support::NameToken(i.param.max);
+}
+
 class ClampAngleTest : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampAngleTest, Clamps) {
@@ -85,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{370, 0, 30, 10},      // wraps to 10 first
                       ClampCase{-10, -20, 20, 350},   // wrapped 350 between 340 and 20 across 0
                       ClampCase{190, 170, 200, 190},  // both sides of 180 compare folded
-                      ClampCase{10, 10, 20, 10}));    // strict: equal to min is replaced by min
+                      ClampCase{10, 10, 20, 10}),     // strict: equal to min is replaced by min
+    ClampName);
 
 TEST(ClampAngle, ResultAlwaysInFullTurn) {
     for (float a = -720.f; a <= 720.f; a += 13.7f) {

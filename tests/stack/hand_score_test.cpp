@@ -7,6 +7,7 @@
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
 #include "track/hit_check.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -19,6 +20,13 @@ struct ScoreCase {
 
 std::ostream& operator<<(std::ostream& os, const ScoreCase& c) {
     return os << "tier " << static_cast<int>(c.tier) << ", income " << c.income;
+}
+
+// HandScoreTest/GoldIncome2p5
+std::string ScoreName(const ::testing::TestParamInfo<ScoreCase>& i) {
+    const support::Tier t = i.param.tier;
+    return std::string(t == support::Tier::Money ? "Money" : t == support::Tier::Gold ? "Gold" : "Gem") + "Income" +
+           support::NameToken(i.param.income);
 }
 
 class HandScoreTest : public support::GameTest, public ::testing::WithParamInterface<ScoreCase> {};
@@ -47,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandScoreTest,
                                            ScoreCase{support::Tier::Gem, 1.f, 4.f, 2.f},
                                            ScoreCase{support::Tier::Money, 2.5f, 2.5f, 0.f},
                                            ScoreCase{support::Tier::Gold, 2.5f, 5.f, 2.5f},
-                                           ScoreCase{support::Tier::Gem, 2.5f, 10.f, 5.f}));
+                                           ScoreCase{support::Tier::Gem, 2.5f, 10.f, 5.f}),
+                         ScoreName);
 
 class HandScoreSetTest : public support::GameTest {};
 

@@ -9,6 +9,7 @@
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
 #include "track/hit_check.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_P(SliceByIndexTest, CutsFromPositionIndexMinusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliceByIndexTest,
                          ::testing::Values(SliceCase{0, 0}, SliceCase{1, 0}, SliceCase{2, 1}, SliceCase{3, 2},
-                                           SliceCase{4, 3}, SliceCase{5, 4}, SliceCase{6, 5}));
+                                           SliceCase{4, 3}, SliceCase{5, 4}, SliceCase{6, 5}),
+                         [](const ::testing::TestParamInfo<SliceCase>& i) { return "Index" + support::NameToken(i.param.index); });
 
 class ScatterTest : public support::GameTest {};
 

@@ -7,6 +7,7 @@
 #include "stack/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -40,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FactorCase{0, STATE::Win, 0.3f}, FactorCase{10, STATE::Play, 0.36f},
                       FactorCase{10, STATE::Lose, 0.36f}, FactorCase{50, STATE::Play, 0.6f},
                       FactorCase{100, STATE::Play, 0.6f}, FactorCase{100, STATE::Pause, 0.9f},
-                      FactorCase{200, STATE::Pause, 1.5f}, FactorCase{200, STATE::Win, 1.5f}));
+                      FactorCase{200, STATE::Pause, 1.5f}, FactorCase{200, STATE::Win, 1.5f}),
+    // FollowFactorTest/Bills10InPlay
+    [](const ::testing::TestParamInfo<FactorCase>& i) {
+        return "Bills" + support::NameToken(i.param.bills) + "In" + StateName(i.param.state);
+    });
 
 class SwayTest : public support::GameTest {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "stack/destroy_ground_moneys.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "track/hit_check.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -219,7 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TierCase{Tier::Gold, "hand", Tier::Gold, -2.f, "fx_gold"},
                       TierCase{Tier::Gem, "CreditCard", Tier::Gem, -4.f, "fx_gem"},
                       TierCase{Tier::Money, "Finish", Tier::Money, 0.f, nullptr},  // not a note's business
-                      TierCase{Tier::Money, "Untagged", Tier::Money, 0.f, nullptr}));
+                      TierCase{Tier::Money, "Untagged", Tier::Money, 0.f, nullptr}),
+    // ContactsTiers/GoldOnChangeLow: the note's tier and the tag it meets
+    [](const ::testing::TestParamInfo<TierCase>& i) {
+        std::string tag = i.param.tag;
+        tag[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(tag[0])));
+        const Tier t = i.param.tier;
+        return std::string(t == Tier::Money ? "Money" : t == Tier::Gold ? "Gold" : "Gem") + "On" + tag;
+    });
 
 TEST_F(ContactsTest, TheRidersOwnHitCheckOnlyCollects) {
     platform::GameObject& rider = engine.CreateGameObject("rider");
@@ -322,6 +331,9 @@ TEST_P(ContactsConveyer, HandsTheNotesOffByTheVariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ContactsConveyer,
-                         ::testing::Values(ConveyerCase{0, false}, ConveyerCase{1, true}, ConveyerCase{2, true}));
+                         ::testing::Values(ConveyerCase{0, false}, ConveyerCase{1, true}, ConveyerCase{2, true}),
+                         [](const ::testing::TestParamInfo<ConveyerCase>& i) {
+                             return "FinishAnimation" + support::NameToken(i.param.finishAnimationAB);
+                         });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
 #include "track/hit_check.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -89,6 +90,14 @@ TEST_P(TierTransitionTest, OneGate) {
     EXPECT_EQ(Count("GoldFx (Clone)") + Count("GemFx (Clone)"), 0);
 }
 
+// TierTransitionTest/GoldThroughDowngrade
+std::string TransitionName(const ::testing::TestParamInfo<TierCase>& i) {
+    const Tier t = i.param.from;
+    const Gate g = i.param.gate;
+    return std::string(t == Tier::Money ? "Money" : t == Tier::Gold ? "Gold" : "Gem") + "Through" +
+           (g == Gate::Upgrade ? "Upgrade" : g == Gate::Downgrade ? "Downgrade" : "FinishReset");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     IncomeOne, TierTransitionTest,
     ::testing::Values(TierCase{Tier::Money, Gate::Upgrade, 1.f, Tier::Gold, 1.f, Fx::None},
@@ -99,14 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TierCase{Tier::Gem, Gate::Downgrade, 1.f, Tier::Gold, -2.f, Fx::Gem},
                       TierCase{Tier::Money, Gate::FinishReset, 1.f, Tier::Money, 0.f, Fx::None},
                       TierCase{Tier::Gold, Gate::FinishReset, 1.f, Tier::Money, 0.f, Fx::None},
-                      TierCase{Tier::Gem, Gate::FinishReset, 1.f, Tier::Money, 0.f, Fx::None}));
+                      TierCase{Tier::Gem, Gate::FinishReset, 1.f, Tier::Money, 0.f, Fx::None}),
+    TransitionName);
 
 INSTANTIATE_TEST_SUITE_P(
     IncomeTwoAndAHalf, TierTransitionTest,
     ::testing::Values(TierCase{Tier::Money, Gate::Upgrade, 2.5f, Tier::Gold, 2.5f, Fx::None},
                       TierCase{Tier::Gold, Gate::Upgrade, 2.5f, Tier::Gem, 5.f, Fx::None},
                       TierCase{Tier::Gold, Gate::Downgrade, 2.5f, Tier::Money, -2.5f, Fx::Gold},
-                      TierCase{Tier::Gem, Gate::Downgrade, 2.5f, Tier::Gold, -5.f, Fx::Gem}));
+                      TierCase{Tier::Gem, Gate::Downgrade, 2.5f, Tier::Gold, -5.f, Fx::Gem}),
+    TransitionName);
 
 class HitCheckTest : public TierFixture {};
 
@@ -232,6 +243,7 @@ protected:
 };
 
 struct CounterCase {
+    const char* name;
     float total;
     const char* text;
 };
@@ -247,11 +259,13 @@ TEST_P(CounterTest, ShowsTheWholeDepositedTotal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CounterTest,
-                         ::testing::Values(CounterCase{0.f, "0"}, CounterCase{12.9f, "12"}, CounterCase{999.99f, "999"},
-                                           CounterCase{1500.f, "1.5K"}, CounterCase{-3.7f, "-3"},
-                                           CounterCase{1e30f, "9223372036.9B"}, CounterCase{-1e30f,
-                                                                                            "-9223372036854775808"},
-                                           CounterCase{std::numeric_limits<float>::infinity(), "9223372036.9B"}));
+                         ::testing::Values(CounterCase{"Zero", 0.f, "0"}, CounterCase{"FractionDropped", 12.9f, "12"},
+                                           CounterCase{"JustBelowAThousand", 999.99f, "999"},
+                                           CounterCase{"Thousands", 1500.f, "1.5K"}, CounterCase{"Negative", -3.7f, "-3"},
+                                           CounterCase{"BeyondTheLargestAmount", 1e30f, "9223372036.9B"},
+                                           CounterCase{"BelowTheSmallestAmount", -1e30f, "-9223372036854775808"},
+                                           CounterCase{"Infinite", std::numeric_limits<float>::infinity(), "9223372036.9B"}),
+                         support::CaseName());
 
 TEST_F(CashMachineTest, CounterRunsInEveryStateAndOnlyWithAtmSet) {
     scene.gm.state = EX_GameManager::STATE::Lose;

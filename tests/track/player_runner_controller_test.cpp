@@ -17,6 +17,7 @@
 #include "stack/ex_game_manager.hpp"
 #include "track/hit_check.hpp"
 #include "track/player_runner_controller.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -98,6 +99,7 @@ protected:
 };
 
 struct TunableCase {
+    const char* name;
     std::vector<std::pair<std::string, int>> stored;
     bool keepWalking;
     float speedSideways;
@@ -119,9 +121,10 @@ TEST_P(RunnerTunables, AreReadAtCreation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, RunnerTunables,
-    ::testing::Values(TunableCase{{}, true, 800.f, 8.f},
-                      TunableCase{{{"KeepWalking", 0}, {"PlayerSensivity", 500}, {"PlayerSpeed", 12}}, false, 500.f, 12.f},
-                      TunableCase{{{"KeepWalking", 2}}, false, 800.f, 8.f}));
+    ::testing::Values(TunableCase{"NothingStored", {}, true, 800.f, 8.f},
+                      TunableCase{"AllStored", {{"KeepWalking", 0}, {"PlayerSensivity", 500}, {"PlayerSpeed", 12}}, false, 500.f, 12.f},
+                      TunableCase{"KeepWalkingOtherThanOne", {{"KeepWalking", 2}}, false, 800.f, 8.f}),
+    support::CaseName());
 
 TEST_F(RunnerTest, OutsidePlayNothingIsWrittenAndPressesAreNotSeen) {
     Build();
@@ -149,6 +152,7 @@ TEST_F(RunnerTest, BeforeTheFirstPressTheRiderStaysWhereItIsEvenWithKeepWalking)
 }
 
 struct SteerCase {
+    const char* name;
     float travel;    // screen widths the pointer moves right in one frame
     float velocityX;  // after that one frame, from rest
 };
@@ -168,9 +172,11 @@ TEST_P(RunnerSteering, TravelIsClampedAndCloses20PercentOfTheGap) {
 
 // Dragging right steers right; gain 800, clamp 0.05 of the width, 20 % a frame.
 INSTANTIATE_TEST_SUITE_P(Drags, RunnerSteering,
-                         ::testing::Values(SteerCase{0.f, 0.f}, SteerCase{0.01f, 1.6f}, SteerCase{-0.01f, -1.6f},
-                                           SteerCase{0.05f, 8.f}, SteerCase{0.1f, 8.f},  // same as 0.05
-                                           SteerCase{-0.3f, -8.f}));
+                         ::testing::Values(SteerCase{"Still", 0.f, 0.f}, SteerCase{"SmallRight", 0.01f, 1.6f},
+                                           SteerCase{"SmallLeft", -0.01f, -1.6f}, SteerCase{"AtTheClamp", 0.05f, 8.f},
+                                           SteerCase{"ClampedRight", 0.1f, 8.f},  // same as 0.05
+                                           SteerCase{"ClampedLeft", -0.3f, -8.f}),
+                         support::CaseName());
 
 TEST_F(RunnerTest, HoldingStillRidesStraightAtFullSpeed) {
     Build();

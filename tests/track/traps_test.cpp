@@ -7,6 +7,7 @@
 #include "core/singleton.hpp"
 #include "platform/engine/engine.hpp"
 #include "track/traps.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST_F(TrapsTest, ZeroDelayGoesOnToTheNextPhaseWithoutAPause) {
 }
 
 struct StartDelayCase {
+    const char* name;
     float startDelay;
     int framesStill;  // frames after which the obstacle has not moved yet
     int framesMoved;  // frames after which it has
@@ -104,9 +106,10 @@ TEST_P(TrapsStartDelay, FirstPhaseWaitsForTheStartDelay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, TrapsStartDelay,
-                         ::testing::Values(StartDelayCase{0.f, 0, 3},         // starts without waiting
-                                           StartDelayCase{0.5f, 27, 34},      // 30 frames of delay
-                                           StartDelayCase{2.f, 115, 124}));
+                         ::testing::Values(StartDelayCase{"NoDelay", 0.f, 0, 3},         // starts without waiting
+                                           StartDelayCase{"HalfASecond", 0.5f, 27, 34},  // 30 frames of delay
+                                           StartDelayCase{"TwoSeconds", 2.f, 115, 124}),
+                         support::CaseName());
 
 TEST_F(TrapsTest, ExplodeEndsTheLoopWhereTheObstacleIs) {
     Traps& trap = MakeTrap({Move({1, 0, 0}, 0.1f, 0.1f), Phase{mode::explode, {9, 9, 9}, 1.f, Ease::Linear, 0.f},

@@ -8,6 +8,7 @@
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "probe_component.hpp"
+#include "support/case_name.hpp"
 
 namespace probe {
 namespace {
@@ -80,29 +81,30 @@ TEST(BadText, TooManyKeysInOneObject) {
 }
 
 struct PathCase {
+    const char* name;
     const char* path;
     const char* why;  // empty: accepted
 };
 const PathCase kPaths[] = {
-    {"templates/atm.json", ""},
-    {"templates/../levels/level_01.json", ""},
-    {"./scenes/game.json", ""},
-    {"", "empty asset path"},
-    {"../x.json", "path is outside assets/ (\"..\" leaves the assets folder)"},
-    {"templates/../../x.json", "path is outside assets/ (\"..\" leaves the assets folder)"},
-    {"/etc/passwd", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
-    {"C:/x.json", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
-    {"~/x.json", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
-    {"templates\\atm.json", "asset path uses '\\'; write '/' between folders"},
-    {"templates//atm.json", "asset path has an empty folder name ('//' or a trailing '/')"},
-    {"templates/", "asset path has an empty folder name ('//' or a trailing '/')"},
-    {"templates/..", "asset path names the assets folder itself, not a file"},
-    {"a\tb.json", "asset path contains control characters"},
+    {"Plain", "templates/atm.json", ""},
+    {"UpAndDownInside", "templates/../levels/level_01.json", ""},
+    {"DotFirst", "./scenes/game.json", ""},
+    {"Empty", "", "empty asset path"},
+    {"UpOutOfAssets", "../x.json", "path is outside assets/ (\"..\" leaves the assets folder)"},
+    {"UpTwiceOutOfAssets", "templates/../../x.json", "path is outside assets/ (\"..\" leaves the assets folder)"},
+    {"Absolute", "/etc/passwd", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
+    {"DriveLetter", "C:/x.json", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
+    {"HomeFolder", "~/x.json", "path is outside assets/ (asset paths are relative to assets/, e.g. \"templates/atm.json\")"},
+    {"Backslash", "templates\\atm.json", "asset path uses '\\'; write '/' between folders"},
+    {"DoubleSlash", "templates//atm.json", "asset path has an empty folder name ('//' or a trailing '/')"},
+    {"TrailingSlash", "templates/", "asset path has an empty folder name ('//' or a trailing '/')"},
+    {"TheFolderItself", "templates/..", "asset path names the assets folder itself, not a file"},
+    {"ControlCharacter", "a\tb.json", "asset path contains control characters"},
 };
 
 class AssetPaths : public ::testing::TestWithParam<PathCase> {};
 TEST_P(AssetPaths, SyntaxTable) { EXPECT_EQ(platform::assets::CheckAssetPathSyntax(GetParam().path), GetParam().why); }
-INSTANTIATE_TEST_SUITE_P(Table, AssetPaths, ::testing::ValuesIn(kPaths));
+INSTANTIATE_TEST_SUITE_P(Table, AssetPaths, ::testing::ValuesIn(kPaths), support::CaseName());
 
 // Every prefix of a good scene: the loader reports and never crashes or hangs.
 TEST_F(AssetTest, EveryTruncationOfAGoodSceneFails) {

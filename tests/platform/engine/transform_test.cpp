@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "support/case_name.hpp"
 
 using namespace platform;
 
@@ -213,6 +214,7 @@ TEST(WrapDegrees, WrapsIntoTheHalfOpenRange) {
 // ---- SetParent keeps the world placement
 
 struct Placement {
+    const char* name;
     glm::vec3 pos, euler, scale;
 };
 
@@ -256,12 +258,13 @@ TEST_P(SetParentTest, KeepsLocalValuesWhenWorldPlacementIsNotKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, SetParentTest,
-                         ::testing::Values(Placement{{0, 0, 0}, {0, 0, 0}, glm::vec3(1)},
-                                           Placement{{10, 0, -5}, {0, 0, 0}, glm::vec3(1)},
-                                           Placement{{0, 3, 0}, {0, 90, 0}, glm::vec3(1)},
-                                           Placement{{1, 2, 3}, {35, -120, 15}, glm::vec3(1)},
-                                           Placement{{-7, 1, 9}, {0, 45, 0}, glm::vec3(2)},
-                                           Placement{{2, 2, 2}, {80, 10, 170}, glm::vec3(0.25f)}));
+                         ::testing::Values(Placement{"AtTheOrigin", {0, 0, 0}, {0, 0, 0}, glm::vec3(1)},
+                                           Placement{"Moved", {10, 0, -5}, {0, 0, 0}, glm::vec3(1)},
+                                           Placement{"RaisedAndTurned", {0, 3, 0}, {0, 90, 0}, glm::vec3(1)},
+                                           Placement{"TurnedOnThreeAxes", {1, 2, 3}, {35, -120, 15}, glm::vec3(1)},
+                                           Placement{"DoubledAndTurned", {-7, 1, 9}, {0, 45, 0}, glm::vec3(2)},
+                                           Placement{"QuarterSizeSteeplyTurned", {2, 2, 2}, {80, 10, 170}, glm::vec3(0.25f)}),
+                         support::CaseName());
 
 TEST_F(TransformTest, SetParentRefusesCycles) {
     Transform& a = Make("a");

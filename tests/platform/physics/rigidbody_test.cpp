@@ -1,6 +1,7 @@
 // Rigid bodies: gravity, floors, velocity written every frame, kinematic
 // switches, frozen rotation, teleports, and which body a collider belongs to.
 #include "physics_fixture.hpp"
+#include "support/case_name.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -103,6 +104,7 @@ TEST_F(RigidbodyTest, TransformWrittenBetweenStepsMovesTheBodyAndKeepsItsVelocit
 }
 
 struct FreezeCase {
+    const char* name;
     bool freeze;
     bool turns;
 };
@@ -118,7 +120,8 @@ TEST_P(FreezeRotationTest, BoxOverTheFloorEdgeTipsOnlyWhenFree) {
     else EXPECT_NEAR(angle, 0.f, 1e-4f);
 }
 INSTANTIATE_TEST_SUITE_P(Freeze, FreezeRotationTest,
-                         ::testing::Values(FreezeCase{true, false}, FreezeCase{false, true}));
+                         ::testing::Values(FreezeCase{"Frozen", true, false}, FreezeCase{"Free", false, true}),
+                         support::CaseName());
 
 TEST_F(RigidbodyTest, RestingDynamicChildKeepsItsLocalPlacementExactly) {
     GameObject& stack = engine.CreateGameObject("stack");

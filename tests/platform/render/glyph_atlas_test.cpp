@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/render/gl/glyph_atlas.hpp"
 #include "platform/render/gl/image_file.hpp"
@@ -115,7 +116,7 @@ TEST(ImageFiles, PngRoundTrip) {
     img.width = 3;
     img.height = 2;
     for (int i = 0; i < 6; ++i) img.pixels.insert(img.pixels.end(), {uint8_t(i * 40), uint8_t(255 - i * 40), 7, 255});
-    const std::string path = (std::filesystem::temp_directory_path() / "tillrider_render_roundtrip.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("tillrider_render_roundtrip_" + std::to_string(::getpid()) + ".png")).string();
     std::string error;
     ASSERT_TRUE(WritePng(path, img, error)) << error;
     ImageRGBA back;

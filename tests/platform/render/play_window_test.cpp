@@ -14,6 +14,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 #include "support/tool_run.hpp"
 
@@ -88,7 +89,7 @@ TEST(PlayWindowScript, ABadScriptIsReportedWithItsPath) {
 // After a wanted change of the level or the look: TILLRIDER_UPDATE_REFS=1.
 TEST(GameShots, MatchTheReferences) {
     if (!fs::exists(Binary())) GTEST_SKIP() << "the tillrider program is not built";
-    const fs::path dir = fs::temp_directory_path() / "tillrider_game_shots";
+    const fs::path dir = fs::temp_directory_path() / ("tillrider_game_shots_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const ProgramRun r = Execute(std::string(kEnv) + Binary() + " shot --scene scenes/game.json --width 270 --height 480 --input '" +
                           TracePath("steer_left.txt") + "' --at 0.1 6 --out '" + dir.string() + "'");
@@ -114,7 +115,7 @@ TEST(GameShots, BadAssetFilesAreNamed) {
     const Case cases[] = {{"textures/track.png", "textures/track.png: not a readable image"},
                           {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans.ttf: not a TrueType font"}};
     for (const Case& c : cases) {
-        const fs::path copy = fs::temp_directory_path() / "tillrider_corrupt_assets";
+        const fs::path copy = fs::temp_directory_path() / ("tillrider_corrupt_assets_" + std::to_string(::getpid()));
         fs::remove_all(copy);
         fs::copy(TILLRIDER_ASSETS_DIR, copy, fs::copy_options::recursive);
         std::ofstream(copy / c.file, std::ios::binary | std::ios::trunc) << "this is not what it claims to be";

@@ -1,6 +1,7 @@
 // The scene renderer as a person would check it: what colour lands where.
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/particle_system.hpp"
@@ -196,7 +197,7 @@ TEST_F(SceneRender, BadTexturesAreReportedWithTheirPath) {
     AddCamera();
     MeshRenderer& a = AddMesh(MeshKind::Box, {0, 0, 5}, {1, 1, 1, 1});
     a.material().mainTexture = "textures/does_not_exist.png";
-    const auto corrupt = std::filesystem::temp_directory_path() / "tillrider_corrupt_texture.png";
+    const auto corrupt = std::filesystem::temp_directory_path() / ("tillrider_corrupt_texture_" + std::to_string(::getpid()) + ".png");
     std::ofstream(corrupt, std::ios::binary) << "not an image at all";
     MeshRenderer& b = AddMesh(MeshKind::Box, {2, 0, 5}, {1, 1, 1, 1});
     b.material().mainTexture = "../../escape.png";
@@ -219,7 +220,7 @@ namespace render_test {
 namespace {
 
 TEST_F(SceneRender, AMissingOrCorruptFontStopsTheRendererWithItsPath) {
-    const auto dir = std::filesystem::temp_directory_path() / "tillrider_bad_assets";
+    const auto dir = std::filesystem::temp_directory_path() / ("tillrider_bad_assets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "fonts");
     struct Case { std::string assets; std::string says; };
     const Case cases[] = {

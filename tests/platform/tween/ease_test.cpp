@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/tween/ease.hpp"
+#include "support/case_name.hpp"
 
 namespace {
 
@@ -55,6 +56,11 @@ struct Sample {
 
 class EaseValueTest : public ::testing::TestWithParam<Sample> {};
 
+// EaseValueTest/InOutQuadAt0p25
+std::string SampleName(const ::testing::TestParamInfo<Sample>& i) {
+    return std::string(platform::tween::EaseName(i.param.ease)) + "At" + support::NameToken(i.param.t);
+}
+
 TEST_P(EaseValueTest, MatchesTheStandardCurve) {
     const Sample& s = GetParam();
     EXPECT_NEAR(Evaluate(s.ease, s.t), s.value, 2e-3f) << EaseName(s.ease) << " at " << s.t;
@@ -77,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{Ease::InOutBack, 0.5f, 0.5f}, Sample{Ease::OutBounce, 0.5f, 0.765625f},
                       Sample{Ease::InBounce, 0.5f, 0.234375f}, Sample{Ease::InOutBounce, 0.25f, 0.1171875f},
                       Sample{Ease::OutElastic, 0.5f, 1.015625f}, Sample{Ease::InElastic, 0.5f, -0.015625f},
-                      Sample{Ease::InOutElastic, 0.5f, 0.5f}));
+                      Sample{Ease::InOutElastic, 0.5f, 0.5f}),
+    SampleName);
 
 TEST(Ease, MonotoneCurvesNeverStepBack) {
     for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad,
