@@ -146,6 +146,10 @@ int main() {
         engine.DestroyImmediate(&copy);
         floor.push_back(Micros(a, Clock::now()));
         Check(ok, "the game scene file builds");
+        // The engine frees a removed object's memory at the end of a frame's
+        // destroy stage: one untimed frame here, so that freeing the floor's
+        // copy is not counted in the next reload.
+        engine.Frame(kFrame);
     }
     if (loader) loader->minimumShowTime = minimum;
 

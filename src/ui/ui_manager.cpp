@@ -56,13 +56,21 @@ std::string LevelLabel(int levelNumber) {
     return "LEVEL " + std::to_string(static_cast<long long>(levelNumber) + 1);
 }
 
-bool RideProgress(float& riderZ, float& finishZ, bool& riding) {
+bool RideProgress(RideProgressCache& cache, float& riderZ, float& finishZ, bool& riding) {
     platform::Engine* engine = platform::Engine::Current();
     if (!engine) return false;
     // Found, never created: a probe each frame must not make a manager.
-    EX_GameManager* gm = engine->FindObjectOfType<EX_GameManager>();
+    auto* gm = static_cast<EX_GameManager*>(cache.gameManager.Get());
+    if (!gm || !gm->gameObject().activeInHierarchy()) {
+        gm = engine->FindObjectOfType<EX_GameManager>();
+        cache.gameManager = gm;
+    }
     if (!gm || !gm->playerRunnerController) return false;
-    platform::GameObject* finish = engine->FindWithTag("Finish");
+    platform::GameObject* finish = cache.finish.Get();
+    if (!finish || !finish->activeInHierarchy()) {
+        finish = engine->FindWithTag("Finish");
+        cache.finish = finish;
+    }
     if (!finish) return false;
     riderZ = gm->playerRunnerController->transform().position().z;
     finishZ = finish->transform().position().z;

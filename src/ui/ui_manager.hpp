@@ -65,7 +65,15 @@ std::string LevelLabel(int levelNumber);
 // The rider's z and the finish line's z (the object tagged "Finish"), and
 // whether the game manager's state is Play; false when the scene has no
 // rider or no finish line (nothing is written then).
-bool RideProgress(float& riderZ, float& finishZ, bool& riding);
+//
+// The game manager and the finish line found are kept in `cache` and looked
+// up again only once one is gone or switched off: a search walks every
+// object of the scene, and this runs every frame.
+struct RideProgressCache {
+    platform::Ref<platform::Component> gameManager;
+    platform::Ref<platform::GameObject> finish;
+};
+bool RideProgress(RideProgressCache& cache, float& riderZ, float& finishZ, bool& riding);
 }  // namespace ui_manager_detail
 
 template <class T>
@@ -103,6 +111,7 @@ private:
     // The rider's z when the level was first seen: the 0 of the progress
     // slider. NaN until then.
     float firstDistance = std::numeric_limits<float>::quiet_NaN();
+    ui_manager_detail::RideProgressCache rideProgressCache_;  // what TrackRideProgress found
 
 public:
     // ---- button handlers (virtual slots in order) ----
@@ -193,7 +202,7 @@ protected:
     void TrackRideProgress() {
         float rider = 0.f, finish = 0.f;
         bool riding = false;
-        if (!ui_manager_detail::RideProgress(rider, finish, riding)) return;
+        if (!ui_manager_detail::RideProgress(rideProgressCache_, rider, finish, riding)) return;
         if (std::isnan(firstDistance)) firstDistance = rider;
         const float length = finish - firstDistance;
         if (riding && length > 0.f) UpdateProgressBar(rider - firstDistance, length);

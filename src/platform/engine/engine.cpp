@@ -394,7 +394,8 @@ void Engine::TearDown(bool (*doomed)(const GameObject&, int keepScene), int keep
     for (int round = 0; round <= kMaxDestroyCascade; ++round) {
         std::vector<ObjectHandle> roots;
         for (const auto& slot : owned_)
-            if (GameObject* go = slot.get(); go && !go->transform().parent() && doomed(*go, keepScene))
+            // The scene first: most objects are templates, turned away without a look at their transform.
+            if (GameObject* go = slot.get(); go && doomed(*go, keepScene) && !go->transform().parent())
                 roots.push_back(go->handle());
         if (roots.empty()) return;
         const bool runHooks = round < kMaxDestroyCascade;

@@ -78,7 +78,9 @@ void TransformInterpolation::Drop(size_t i) {
 }
 
 void TransformInterpolation::OnComponentDestroyed(Component& c) {
-    auto* t = dynamic_cast<Transform*>(&c);
+    // Every component of every removed object passes here: the cached cast,
+    // not dynamic_cast (a scene teardown is thousands of them).
+    auto* t = detail::ComponentCast<Transform>(&c);
     if (!t) return;
     if (Find(*t)) Drop(static_cast<size_t>(t->interpolationIndex_));
 }

@@ -148,9 +148,10 @@ void PhysicsWorld::BodyChanged(Rigidbody&) { impl_->structureDirty = true; }
 
 void PhysicsWorld::OnComponentDestroyed(Component& c) {
     // OnDisable has normally taken them out already; this covers any path that
-    // frees a component without it.
-    if (auto* col = dynamic_cast<Collider*>(&c)) Remove(*col);
-    else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) Remove(*rb);
+    // frees a component without it. Every component of every removed object
+    // passes here: the cached casts, not dynamic_cast.
+    if (auto* col = detail::ComponentCast<Collider>(&c)) Remove(*col);
+    else if (auto* rb = detail::ComponentCast<Rigidbody>(&c)) Remove(*rb);
 }
 
 // ---------------------------------------------------------------- step
