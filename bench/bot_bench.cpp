@@ -8,8 +8,8 @@
 //  - balance_scaling: `tillrider balance` on all ten levels, one policy, one
 //    run each, once with one run at a time (--jobs 1) and once with one per
 //    core; `ratio balance_scaling <time on one core / time on all cores /
-//    cores>`, cores being the machine's, but no more than the ten runs there
-//    are to share out. Budget: at least 0.6 (the runs are independent
+//    cores>`, cores being those the process may run on (its affinity), but
+//    no more than the ten runs there are to share out. Budget: at least 0.6 (the runs are independent
 //    processes). The runs differ in length (the tenth level is the longest),
 //    which bounds the ratio below 1 even on an idle machine.
 //
@@ -24,6 +24,7 @@
 
 #include <sys/wait.h>
 
+#include "app/cores.hpp"
 #include "app/game_session.hpp"
 #include "bot/autopilot.hpp"
 #include "core/game_state.hpp"
@@ -101,7 +102,7 @@ Timed Balance(int jobs) {
 
 void BalanceScaling() {
     constexpr unsigned kRuns = 10;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = app::UsableCores();
     const unsigned used = std::min(cores, kRuns);
     Balance(static_cast<int>(used));  // warm the file cache
     const Timed one = Balance(1);

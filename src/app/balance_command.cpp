@@ -44,6 +44,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
+#include "app/cores.hpp"
 #include "app/game_session.hpp"
 #include "app/run_watch.hpp"
 #include "platform/assets/asset_paths.hpp"
@@ -367,7 +368,7 @@ int RunBalance(const BalanceOptions& o) {
             progress.Done(job, policies[job.policy], outcomes[i]);
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();  // taskset and cpusets respected
     const size_t threads = std::min(jobs.size(), static_cast<size_t>(o.jobs > 0 ? static_cast<unsigned>(o.jobs) : cores));
     std::vector<std::thread> pool;
     for (size_t t = 0; t < threads; ++t) pool.emplace_back(worker);

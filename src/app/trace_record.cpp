@@ -200,7 +200,8 @@ void ApplyTraceOptions(const InputTrace& t, const std::string& assetsDigest, Run
     if (!t.namesOptions) return;
 
     for (const auto& [key, text] : o.sets) {
-        const auto it = std::find_if(t.sets.begin(), t.sets.end(), [&key](const auto& kv) { return kv.first == key; });
+        const std::string& name = key;  // clang 14 (the fuzz build) cannot capture a structured binding
+        const auto it = std::find_if(t.sets.begin(), t.sets.end(), [&name](const auto& kv) { return kv.first == name; });
         if (it == t.sets.end()) warn(fmt::format("--set {}={} was not set in the recorded run", key, text));
         else if (!SameSetting(key, it->second, text))
             warn(fmt::format("recorded with --set {}={}, replayed with --set {}={}", key, it->second, key, text));

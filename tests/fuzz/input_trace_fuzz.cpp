@@ -18,26 +18,12 @@
 #include <fmt/format.h>
 
 #include "app/game_session.hpp"
+#include "app/trace_record.hpp"
 #include "fuzz_check.hpp"
 
 namespace {
 
 using Kind = platform::Input::EventKind;
-
-// Trace text for `t`, in the format the parser reads. Positions are written
-// as their shortest text, which reads back to the same float.
-std::string TraceText(const app::InputTrace& t) {
-    std::string s = fmt::format("screen {} {}\n", t.width, t.height);
-    for (const auto& e : t.events) {
-        if (!e.button.empty()) {
-            s += fmt::format("{} press {}\n", e.frame, e.button);
-            continue;
-        }
-        const char* word = e.kind == Kind::Down ? "down" : e.kind == Kind::Move ? "move" : "up";
-        s += fmt::format("{} {} {} {}\n", e.frame, word, e.position.x, e.position.y);
-    }
-    return s;
-}
 
 // The blanks the parser trims around a press name: spaces and tabs before
 // it, and a line end's '\r' too after it.
@@ -75,11 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(t.name == "trace.txt", "the trace does not keep its name: " + t.name);
     FUZZ_CHECK(t.width >= 16 && t.width <= 16384 && t.height >= 16 && t.height <= 16384,
                fmt::format("screen {} x {}", t.width, t.height));
-    long last = 0;
+    // Frames start at 0, or at -N with a "loading N" header (the loading screen's).
+    long last = t.loading > 0 ? -t.loading : 0;
     for (const auto& e : t.events) {
         FUZZ_CHECK(e.frame >= last, fmt::format("frame {} after frame {}", e.frame, last));
         last = e.frame;
         FUZZ_CHECK(e.line >= 1 && e.line <= LineCount(text), fmt::format("event of line {}", e.line));
+        if (e.isDelta) {
+            FUZZ_CHECK(e.delta >= 0.f && e.delta <= 60.f, fmt::format("frame time {}", e.delta));
+            continue;
+        }
         if (!e.button.empty()) {
             FUZZ_CHECK(!IsLeadingBlank(e.button.front()) && !IsTrailingBlank(e.button.back()) &&
                            e.button.find_first_of("#\n") == std::string::npos,
@@ -91,14 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    fmt::format("position ({}, {}) on {} x {}", e.position.x, e.position.y, t.width, t.height));
     }
 
-    const std::string again = TraceText(t);
+    // Written back (header and events) it reads as the same trace.
+    const std::string again = app::FormatInputTrace(t);
     app::InputTrace u;
     FUZZ_CHECK(app::ParseInputTrace(again, "trace.txt", u, error), "the trace written back is refused: " + error);
     FUZZ_CHECK(u.width == t.width && u.height == t.height && u.events.size() == t.events.size(),
                "the trace written back differs:\n" + again);
+    FUZZ_CHECK(u.seed == t.seed && u.sets == t.sets && u.ads == t.ads && u.scene == t.scene && u.assets == t.assets &&
+                   u.adsAutoClose == t.adsAutoClose && u.stored == t.stored && u.loading == t.loading &&
+                   u.frames == t.frames && u.namesOptions == t.namesOptions,
+               "the header written back differs:\n" + again);
     for (size_t i = 0; i < t.events.size(); ++i) {
         const auto &a = t.events[i], &b = u.events[i];
-        FUZZ_CHECK(a.frame == b.frame && a.button == b.button && (!a.button.empty() || (a.kind == b.kind && a.position == b.position)),
+        FUZZ_CHECK(a.frame == b.frame && a.isDelta == b.isDelta && (!a.isDelta || a.delta == b.delta) &&
+                       a.button == b.button &&
+                       (a.isDelta || !a.button.empty() || (a.kind == b.kind && a.position == b.position)),
                    fmt::format("event {} of the trace written back differs:\n{}", i, again));
     }
     return 0;
