@@ -80,6 +80,15 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         error = fmt::format("{}:{}: {}", name, lineNo, msg);
         return false;
     };
+    // Events come in frame order; `took` notes the frame of one just read.
+    auto misordered = [&](long frame) {
+        return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame, lastFrame,
+                                lastFrameLine));
+    };
+    auto took = [&](long frame) {
+        lastFrame = frame;
+        lastFrameLine = lineNo;
+    };
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
@@ -176,11 +185,8 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
             // clock's resolution); the engine runs such a frame too.
             if (w.size() != 3 || !ToFloat(w[2], seconds) || seconds < 0.f || seconds > 60.f)
                 return fail("expected 'FRAME dt SECONDS' with SECONDS from 0 to 60");
-            if (frame < lastFrame)
-                return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
-                                        lastFrame, lastFrameLine));
-            lastFrame = frame;
-            lastFrameLine = lineNo;
+            if (frame < lastFrame) return misordered(frame);
+            took(frame);
             TraceEvent e;
             e.frame = frame;
             e.line = lineNo;
@@ -196,11 +202,8 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
             while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
             while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
             if (rest.empty()) return fail("expected 'FRAME press NAME' with the name of a button's object");
-            if (frame < lastFrame)
-                return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
-                                        lastFrame, lastFrameLine));
-            lastFrame = frame;
-            lastFrameLine = lineNo;
+            if (frame < lastFrame) return misordered(frame);
+            took(frame);
             TraceEvent e;
             e.frame = frame;
             e.line = lineNo;
@@ -216,13 +219,10 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
         float x = 0.f, y = 0.f;
         if (w.size() != 4 || !ToFloat(w[2], x) || !ToFloat(w[3], y))
             return fail(fmt::format("expected 'FRAME {} X Y' with X and Y in pixels", w[1]));
-        if (frame < lastFrame)
-            return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame,
-                                    lastFrame, lastFrameLine));
+        if (frame < lastFrame) return misordered(frame);
         if (x < 0.f || y < 0.f || x > static_cast<float>(t.width) || y > static_cast<float>(t.height))
             return fail(fmt::format("position ({}, {}) is off the {} x {} screen", x, y, t.width, t.height));
-        lastFrame = frame;
-        lastFrameLine = lineNo;
+        took(frame);
         t.events.push_back({frame, kind, {x, y}, lineNo, {}});
     }
     t.name = name;
