@@ -175,23 +175,30 @@ int KillRounds(std::mt19937& random) {
     EXPECT_GT(guaranteed, 0u) << "no round got as far as a guaranteed write";
 
     // A last open: the damage is reported, skipped and ended, numbers go on.
+    // A kill that cut only the last line's '\n' (rare: a line is one write)
+    // left a whole event: it is taken, and the numbers go on after it.
     const Contents before = c;
+    analytics::ParsedLine tail;
+    const bool wholeTail =
+        before.cutAtEnd && analytics::ParseLine(std::string_view(ReadFile(path)).substr(before.checked.size()), tail);
+    const std::uint64_t next = before.good + (wholeTail ? 1 : 0) + 1;
     log::SetEnabled(true);
     log::StartCapture();
     {
         QueueFileOptions o;
         o.folder = dir.path();
         QueueFileAnalytics q(o);
-        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", static_cast<std::int32_t>(before.good + 1));
+        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", static_cast<std::int32_t>(next));
         EXPECT_TRUE(q.Flush(std::chrono::seconds(10)));
-        EXPECT_EQ(q.stats().damagedLines, static_cast<std::uint64_t>(before.damaged + (before.cutAtEnd ? 1 : 0)));
-        EXPECT_EQ(q.stats().lastSeq, before.good + 1);
+        EXPECT_EQ(q.stats().damagedLines,
+                  static_cast<std::uint64_t>(before.damaged + (before.cutAtEnd && !wholeTail ? 1 : 0)));
+        EXPECT_EQ(q.stats().lastSeq, next);
     }
     log::StopCapture();
     Contents after = c;
     Read(path, after);
     EXPECT_EQ(after.problem, "");
-    EXPECT_EQ(after.good, before.good + 1);
+    EXPECT_EQ(after.good, next);
     EXPECT_FALSE(after.cutAtEnd);
     return cuts;
 }
