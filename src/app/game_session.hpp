@@ -17,9 +17,10 @@
 //   300 dt 0.02               # from frame 300 on a frame lasts 0.02 s (default 1/60 s)
 //
 // A recorded trace (app/trace_record.hpp) adds header lines before the first
-// event: seed N, set KEY=VALUE, ads SPEC, scene PATH, adsclose auto|button,
-// stored KEY=VALUE, assets DIGEST, loading N (frames -N to -1 are then the
-// loading screen's) and frames N (the recorded end).
+// event: seed N, set KEY=VALUE, ads fill=F,latency=S,show=S (as --ads),
+// scene PATH, adsclose auto|button, stored KEY=VALUE, assets DIGEST,
+// loading N (frames -N to -1 are then the loading screen's) and frames N
+// (the recorded end).
 //
 // Without --scene a session starts in the scene list's first scene (the start
 // scene, whose loader loads the game scene); with it, that scene runs alone.

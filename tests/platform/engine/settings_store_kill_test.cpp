@@ -21,6 +21,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
+#include "settings_folder.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
@@ -54,15 +55,7 @@ float OtherFloat(int i) { return 0.25f * static_cast<float>(i); }
     for (;;) ::pause();
 }
 
-// Names in the folder other than the settings file and its lock.
-std::vector<std::string> Strays(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name != "settings.json" && name != "settings.json.lock") out.push_back(name);
-    }
-    return out;
-}
+using settings_test::Strays;
 
 class SettingsKill : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
+#include "settings_folder.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
@@ -34,16 +35,7 @@ bool AnyLineHas(const std::vector<std::string>& lines, const std::string& a, con
     return false;
 }
 
-// Names in the folder other than the settings file and its lock: temporary
-// files left behind, bad copies.
-std::vector<std::string> Strays(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name != "settings.json" && name != "settings.json.lock") out.push_back(name);
-    }
-    return out;
-}
+using settings_test::Strays;
 
 class SettingsWriteTest : public ::testing::Test {
 protected:
