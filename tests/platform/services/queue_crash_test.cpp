@@ -202,6 +202,67 @@ TEST(AnalyticsQueue, AFailedWriteKeepsTheLinesAndWritesThemWholeLater) {
     for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
 }
 
+// A write cut at a chosen byte of a line (the file size limit ends it
+// there, as a full disk would): the line is completed when writing works
+// again, never written a second time.
+struct CutRow {
+    const char* name;
+    long keep;  // bytes of the cut line that reach the file; -1: all but its '\n'
+};
+class CutWrite : public ::testing::TestWithParam<CutRow> {};
+
+int CutOneLineAndRecover(const std::string& folder, long keep) {
+    QueueFileOptions o;
+    o.folder = folder;
+    QueueFileAnalytics q(o);
+    for (int i = 0; i < 5; ++i) q.LogEvent("before", "i", i);
+    if (!q.Flush(std::chrono::seconds(10))) return 10;
+    struct stat st {};
+    if (::stat(q.path().c_str(), &st) != 0) return 11;
+    // Every line here is as long as the last one: same digits, same names.
+    const std::string text = ReadFile(q.path());
+    const long lineBytes = static_cast<long>(text.size() - text.rfind('\n', text.size() - 2) - 1);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    const rlimit full = lim;
+    lim.rlim_cur = static_cast<rlim_t>(st.st_size + (keep < 0 ? lineBytes - 1 : keep));
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 12;
+    for (int i = 5; i < 8; ++i) q.LogEvent("during", "i", i);
+    q.EndFrame();
+    if (q.Flush(std::chrono::milliseconds(200))) return 13;  // cannot all be on file
+    if (::setrlimit(RLIMIT_FSIZE, &full) != 0) return 14;
+    q.LogEvent("after");
+    if (!q.Flush(std::chrono::seconds(10))) return 15;
+    return 0;
+}
+
+TEST_P(CutWrite, TheCutLineIsCompletedNotWrittenTwice) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(CutOneLineAndRecover(dir.path(), GetParam().keep));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "check CutOneLineAndRecover for the failing step";
+    std::vector<std::uint64_t> seqs;
+    std::istringstream in(ReadFile(dir.File(QueueFileAnalytics::kQueueFileName)));
+    for (std::string line; std::getline(in, line);) {
+        analytics::ParsedLine p;
+        EXPECT_TRUE(analytics::ParseLine(line, p)) << "not a whole line of ours: " << line;
+        seqs.push_back(p.seq);
+    }
+    ASSERT_EQ(seqs.size(), 9u);
+    for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, CutWrite,
+                         ::testing::Values(CutRow{"AllButTheNewline", -1}, CutRow{"MidLine", 40},
+                                           CutRow{"FirstByte", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, QueueCrash,
                          ::testing::Values(KillRow{"AfterAFewFrames", 5}, KillRow{"AfterSomeFrames", 60},
                                            KillRow{"AfterManyFrames", 300}),
