@@ -170,18 +170,25 @@ protected:
 };
 
 TEST_F(UploadTest, AcceptedBatchesAreAcknowledgedAndNotSentAgain) {
+    // The events are on file before the upload starts (a run without an
+    // endpoint), so the first batch holds both of them, whatever the timing.
+    QueueFileOptions offline;
+    offline.folder = dir.path();
+    {
+        QueueFileAnalytics q(offline);
+        q.LogEvent(AnalyticsSdk::kEventAppOpen);
+        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", 0);
+        ASSERT_TRUE(q.Flush(kWait));
+    }
     TestServer server;
     {
         QueueFileAnalytics q(Options(server.Url()));
-        q.LogEvent(AnalyticsSdk::kEventAppOpen);
-        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", 0);
-        q.EndFrame();
         ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 2; }));
         q.EndFrame();
     }
     EXPECT_EQ(server.names(), (std::vector<std::string>{"app_open", "level_start"}));
     const auto bodies = server.bodies();
-    ASSERT_FALSE(bodies.empty());
+    ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["dropped"], 0);
     EXPECT_EQ(bodies[0]["events"][1]["param"], "level_num");
     EXPECT_EQ(server.contentTypes()[0], "application/json");
@@ -351,14 +358,19 @@ TEST_F(UploadTest, WithoutAQueueFileTheBoundDropsTheOldestAndTheNextBatchSaysHow
 }
 
 TEST_F(UploadTest, BatchesHoldAtMostBatchMaxEventsOldestFirst) {
+    // All ten are on file before the upload starts: the batches are cut
+    // from the whole queue, not from what had arrived by then.
+    QueueFileOptions offline;
+    offline.folder = dir.path();
+    {
+        QueueFileAnalytics q(offline);
+        for (int i = 1; i <= 10; ++i) q.LogEvent("e", "i", i);
+        ASSERT_TRUE(q.Flush(kWait));
+    }
     TestServer server;
-    server.SetMode(TestServer::Mode::Fail500);
     auto o = Options(server.Url());
     o.upload.batchMax = 4;
     QueueFileAnalytics q(o);
-    for (int i = 1; i <= 10; ++i) q.LogEvent("e", "i", i);
-    ASSERT_TRUE(q.Flush(kWait));
-    server.SetMode(TestServer::Mode::Accept);
     ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 10; }));
     std::vector<size_t> sizes;
     std::vector<int> values;
