@@ -21,6 +21,7 @@
 #include "platform/assets/file_builder.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/file_read.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -231,14 +232,17 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
 }
 
 bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot read the input trace ({})", path, std::strerror(errno));
+    std::string text, why;
+    switch (platform::ReadFileBounded(path, kMaxTraceBytes, text, why)) {
+    case platform::FileStatus::Ok: return ParseInputTrace(text, path, out, error);
+    case platform::FileStatus::Missing:
+    case platform::FileStatus::Failed:
+        error = fmt::format("{}: cannot read the input trace ({})", path, why.substr(path.size() + 2));
+        return false;
+    default:
+        error = fmt::format("{}; an input trace is a regular file of at most {} MiB", why, kMaxTraceBytes >> 20);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseInputTrace(ss.str(), path, out, error);
 }
 
 InputTrace DefaultInputTrace() {

@@ -24,6 +24,7 @@
 //
 // Without --scene a session starts in the scene list's first scene (the start
 // scene, whose loader loads the game scene); with it, that scene runs alone.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,10 @@ std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const st
 // Parses trace text. On bad input returns false and sets `error` to a message
 // that starts with "<name>:<line>: ".
 bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace& out, std::string& error);
-// Reads and parses a trace file; errors name the file (and the line).
+// The largest trace file read: a recorded hour of play is a few MiB.
+inline constexpr std::uint64_t kMaxTraceBytes = 64u << 20;
+// Reads and parses a trace file (a regular file of at most kMaxTraceBytes);
+// errors name the file (and the line).
 bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error);
 // The trace used when none is given: a tap in the middle of the screen on
 // frames 0 and 1 (the first tap), then from frame 2 a press held still for
