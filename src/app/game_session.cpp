@@ -13,6 +13,7 @@
 
 #include "app/ads_options.hpp"
 #include "app/analytics_setup.hpp"
+#include "app/trace_key.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
 #include "core/singleton.hpp"
@@ -126,9 +127,10 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
                 if (eq == std::string::npos || eq == 0) return fail(fmt::format("expected '{} KEY=VALUE'", word));
                 SettingValue v;
                 std::string why;
-                if (!ParseSettingValue(rest.substr(0, eq), rest.substr(eq + 1), v, why))
+                const std::string key = UnescapeTraceKey(rest.substr(0, eq));  // app/trace_key.hpp
+                if (!ParseSettingValue(key, rest.substr(eq + 1), v, why))
                     return fail(why.rfind("--set ", 0) == 0 ? word + " " + why.substr(6) : why);  // the line's own word
-                (word == "set" ? t.sets : t.stored).emplace_back(rest.substr(0, eq), rest.substr(eq + 1));
+                (word == "set" ? t.sets : t.stored).emplace_back(key, rest.substr(eq + 1));
             } else if (word == "ads") {
                 platform::SimulatedAdsOptions ads;
                 std::string why;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/ads_options.hpp"
+#include "app/trace_key.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "platform/services/simulated_ads.hpp"
 
@@ -83,11 +84,13 @@ std::string FormatInputTrace(const InputTrace& t) {
         out += "# recorded by `tillrider play --record`; replay it with `tillrider sim --input FILE` (README, \"Input traces\")\n";
     out += fmt::format("screen {} {}\n", t.width, t.height);
     if (t.seed) out += fmt::format("seed {}\n", *t.seed);
-    for (const auto& [k, v] : t.sets) out += fmt::format("set {}={}\n", k, v);
+    // Keys as the reader takes them back (app/trace_key.hpp): a '#', '=' or
+    // line break in a key would end or split the line.
+    for (const auto& [k, v] : t.sets) out += fmt::format("set {}={}\n", EscapeTraceKey(k), v);
     if (t.ads) out += fmt::format("ads {}\n", *t.ads);
     if (!t.scene.empty()) out += fmt::format("scene {}\n", t.scene);
     if (t.adsAutoClose) out += fmt::format("adsclose {}\n", *t.adsAutoClose ? "auto" : "button");
-    for (const auto& [k, v] : t.stored) out += fmt::format("stored {}={}\n", k, v);
+    for (const auto& [k, v] : t.stored) out += fmt::format("stored {}={}\n", EscapeTraceKey(k), v);
     if (!t.assets.empty()) out += fmt::format("assets {}\n", t.assets);
     if (t.loading >= 0) out += fmt::format("loading {}\n", t.loading);
     if (t.frames >= 0) out += fmt::format("frames {}\n", t.frames);
