@@ -238,6 +238,8 @@ bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error
     switch (platform::ReadFileBounded(path, kMaxTraceBytes, text, why)) {
     case platform::FileStatus::Ok: return ParseInputTrace(text, path, out, error);
     case platform::FileStatus::Missing:
+        error = fmt::format("{}: cannot read the input trace (No such file or directory)", path);
+        return false;
     case platform::FileStatus::Failed:
         error = fmt::format("{}: cannot read the input trace ({})", path, why.substr(path.size() + 2));
         return false;

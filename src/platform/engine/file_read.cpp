@@ -29,8 +29,7 @@ OpenedFile OpenFileForReading(const std::string& path, std::uint64_t maxBytes) {
     if (fd < 0) {
         const int e = errno;
         f.status = e == ENOENT || e == ENOTDIR ? FileStatus::Missing : FileStatus::Failed;
-        f.error = e == ENOENT || e == ENOTDIR ? fmt::format("{}: no such file", path)
-                                              : fmt::format("{}: cannot be opened ({})", path, std::strerror(e));
+        f.error = fmt::format("{}: cannot open ({})", path, std::strerror(e));
         return f;
     }
     struct stat st {};

@@ -10,7 +10,7 @@
 // Messages name the file and say what is wrong, for the caller to put after
 // its subsystem prefix: "<path>: is not a regular file (a FIFO)",
 // "<path>: is 70000000 bytes, more than 67108864", "<path>: cannot be read
-// (Permission denied)".
+// (Permission denied)", "<path>: cannot open (No such file or directory)".
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"OverTheBound", [](FileReadTest& t) { return t.Write("f", "0123456789"); }, 9, FileStatus::TooLarge,
                  "10 bytes, more than 9"},
         OpenCase{"Missing", [](FileReadTest& t) { return (t.dir / "none").string(); }, 10, FileStatus::Missing,
-                 "no such file"},
+                 "cannot open (No such file or directory)"},
         OpenCase{"Folder",
                  [](FileReadTest& t) {
                      fs::create_directory(t.dir / "sub");
