@@ -342,6 +342,10 @@ TEST_F(UploadTest, WithoutAQueueFileTheBoundDropsTheOldestAndTheNextBatchSaysHow
     ASSERT_TRUE(q.Flush(kWait));
     EXPECT_EQ(q.stats().upload.dropped, 7u);
     EXPECT_EQ(q.stats().upload.queued, 5u);
+    // Two more failures: a request still in flight now was made after the
+    // bound had dropped the oldest, so it holds the last five.
+    const auto failures = q.stats().upload.failures;
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= failures + 2; }));
     server.SetMode(TestServer::Mode::Accept);
     ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 12; }));
     const auto bodies = server.bodies();
