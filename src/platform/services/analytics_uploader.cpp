@@ -74,7 +74,10 @@ namespace {
 
 bool WriteFileDurably(const std::string& path, const std::string& text, std::string& error) {
     const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file of our own: whatever was left under the name (a link to
+    // another file, a FIFO) is removed, never written through.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = fmt::format("cannot write {} ({})", tmp, std::strerror(errno));
         return false;

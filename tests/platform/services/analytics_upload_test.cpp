@@ -531,6 +531,24 @@ INSTANTIATE_TEST_SUITE_P(UploadTest, DamagedAckTest,
 
 }  // namespace
 
+// The ack file is written through a temporary file beside it: one left
+// behind as a link (or a FIFO) is replaced, never written through.
+TEST_F(UploadTest, ALeftOverTemporaryAckIsReplacedNotFollowed) {
+    const std::string outside = dir.File("outside.txt");
+    analytics_test::WriteFile(outside, "keep");
+    std::filesystem::create_symlink(outside, dir.File("analytics.ack.tmp"));
+    TestServer server;
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent("one");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }));
+    }
+    EXPECT_EQ(ReadFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("analytics.ack")));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 1}}));
+}
+
 // What lies under the ack file's name is read only when it is a small
 // regular file: anything else is reported and counts as no acknowledgement
 // (everything is sent again), and neither blocks nor grows the game.
