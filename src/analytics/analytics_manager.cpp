@@ -1,4 +1,4 @@
-#include "services/analytics_manager.hpp"
+#include "analytics/analytics_manager.hpp"
 
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"

@@ -39,9 +39,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "analytics/ads_type.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
-#include "services/ads_type.hpp"
 
 class AnalyticsManager : public platform::Component {
     PLATFORM_COMPONENT(AnalyticsManager)

@@ -16,6 +16,7 @@
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
 #include "core/singleton.hpp"
+#include "levels/scene_index.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/file_builder.hpp"
@@ -27,12 +28,11 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/simulated_ads.hpp"
-#include "levels/scene_index.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "ui/ex_ui_manager.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace app {
 

@@ -9,8 +9,9 @@
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/run_seams.hpp"
 
 namespace tw = platform::tween;
 
@@ -118,3 +119,23 @@ PLATFORM_METHOD(CameraFollow, PlayCam);
 PLATFORM_METHOD(CameraFollow, FactoryCam);
 PLATFORM_METHOD(CameraFollow, PlayCamInstant);
 PLATFORM_METHOD(CameraFollow, FactoryCamInstant);
+
+// The run's camera steps (run/run_seams.hpp), on the rig of the main camera.
+namespace {
+const bool kRunSeamsFilled = [] {
+    run_seams::Hooks& h = run_seams::hooks();
+    h.cameraStart = [] {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) {
+            rig->follow = true;
+            rig->PlayCam();
+        }
+    };
+    h.cameraTarget = [](platform::Transform& top) {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->target = platform::Ref<platform::Transform>(&top);
+    };
+    h.cameraSmoothedSpeed = [](float speed) {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->smoothedSpeed = speed;
+    };
+    return true;
+}();
+}  // namespace

@@ -1,9 +1,9 @@
-#include "stack/destroy_ground_moneys.hpp"
+#include "run/destroy_ground_moneys.hpp"
 
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
-#include "track/hit_check.hpp"
+#include "run/hit_check.hpp"
 
 PLATFORM_REGISTER_COMPONENT(DestroyGroundMoneys);
 

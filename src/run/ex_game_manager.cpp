@@ -1,17 +1,17 @@
 // EX_GameManager: per-frame step, sway of the stack, first tap, haptics
 // switch and the utility operations that scene events may call.
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/run_seams.hpp"
 
 #include <algorithm>
 
-#include "camera/camera_follow.hpp"
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/services/services.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/player_runner_controller.hpp"
 
 PLATFORM_REGISTER_COMPONENT(EX_GameManager,
     PLATFORM_FIELD(EX_GameManager, stageCount),
@@ -155,10 +155,7 @@ void EX_GameManager::SetBalance() {
 void EX_GameManager::FirstTap() {
     // ---- camera start: the camera rig's following and play view begin here,
     // before play is set. ----
-    if (CameraFollow* rig = CameraFollow::OfMainCamera()) {
-        rig->follow = true;
-        rig->PlayCam();
-    }
+    run_seams::Call(run_seams::hooks().cameraStart);
 
     state = STATE::Play;
 }

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 
 namespace {
 

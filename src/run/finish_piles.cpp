@@ -29,7 +29,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "camera/camera_follow.hpp"
 #include "core/ex_time_manager.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -37,9 +36,10 @@
 #include "platform/render/data/camera.hpp"
 #include "platform/services/services.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/finish_piles.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/finish_piles.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/run_seams.hpp"
 
 namespace tw = platform::tween;
 
@@ -224,8 +224,7 @@ void EX_GameManager::PileMoneys(platform::Transform& finish, platform::Transform
         StartClimb(self, playerRef, bottom);
     });
 
-    if (top)
-        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->target = top;
+    if (top) run_seams::Call(run_seams::hooks().cameraTarget, *top);
 }
 
 void EX_GameManager::Multiplier(platform::GameObject& multiplier) {

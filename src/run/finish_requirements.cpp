@@ -18,8 +18,8 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/renderer.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
 
 namespace {
 

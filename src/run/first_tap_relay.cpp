@@ -1,8 +1,8 @@
-#include "stack/first_tap_relay.hpp"
+#include "run/first_tap_relay.hpp"
 
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 
 void FirstTapRelay::FirstTap() {
     // Found, never created: a stand-in manager would outlive the level.

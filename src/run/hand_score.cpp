@@ -2,8 +2,8 @@
 // bill taken, lost, cut or changed. Bill values come from the bill's tier
 // (HitCheck::Value), with "IncomeValue" read afresh each time, so bills
 // counted before a change of the setting keep their old contribution.
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 
 namespace {
 // An object without a HitCheck has no tier flags: it counts as a money bill.

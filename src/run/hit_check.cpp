@@ -1,12 +1,12 @@
 // HitCheck: tiers and their changes, the cash machine's counter and pulse.
 // The contact routing is in hit_check_contacts.cpp.
-#include "track/hit_check.hpp"
+#include "run/hit_check.hpp"
 
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 
 namespace tw = platform::tween;
 

@@ -12,8 +12,8 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/services/services.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 
 namespace tw = platform::tween;
 

@@ -1,4 +1,4 @@
-#include "stack/multiplier.hpp"
+#include "run/multiplier.hpp"
 
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/log.hpp"

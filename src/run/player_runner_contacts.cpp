@@ -13,6 +13,7 @@
 // the rider both handlers run.
 #include <string>
 
+#include "core/ad_seam.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
 #include "platform/engine/game_object.hpp"
@@ -20,10 +21,9 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/tween/tween.hpp"
-#include "services/ads_manager.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace tw = platform::tween;
 
@@ -80,7 +80,7 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
             // Nothing reached the finish: the loss, then an interstitial,
             // whose close (or absence) reloads the game scene.
             gm->Lose();
-            if (AdsManager* ads = AdsManager::GetInstance()) ads->ShowIntersititialAD();
+            if (AdPlacements* ads = ad_seam::Find()) ads->ShowIntersititialAD();
         } else {
             const platform::Ref<EX_GameManager> gmRef(gm);
             const platform::Ref<platform::Transform> finish(&go.transform());

@@ -1,8 +1,8 @@
-#include "track/player_runner_controller.hpp"
+#include "run/player_runner_controller.hpp"
 
 #include <algorithm>
 
-#include "camera/camera_follow.hpp"
+#include "core/ad_seam.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
 #include "platform/assets/component_registry.hpp"
@@ -11,9 +11,9 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/tween/tween.hpp"
-#include "services/ads_manager.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/run_seams.hpp"
 
 namespace tw = platform::tween;
 
@@ -38,7 +38,7 @@ void PlayerRunnerController::Update() {
     // A full-screen ad on the screen suspends the rider: presses and releases
     // of such a frame are not seen (a release during the ad leaves `holding`
     // set, and the next held frame steers against the old pos1).
-    if (AdsManager* ads = AdsManager::GetInstance(); ads && ads->IsShowingAd()) return;
+    if (AdPlacements* ads = ad_seam::Find(); ads && ads->IsShowingAd()) return;
 
     platform::Input& input = engine().input();
     if (input.GetMouseButtonDown(0)) {
@@ -100,11 +100,11 @@ void PlayerRunnerController::ChangeSkinComplete() {
 
 void PlayerRunnerController::PushBack(platform::Transform& atm) {
     if (rb) rb->SetVelocity(glm::vec3(0.f));
-    if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->smoothedSpeed = 1.f;
+    run_seams::Call(run_seams::hooks().cameraSmoothedSpeed, 1.f);
     const glm::vec3 p = transform().position();
     const glm::vec3 to(p.x, p.y, atm.position().z - kPushBackDistance);
     tw::Move(transform(), to, kPushBackTime).SetEase(tw::Ease::OutCubic).OnComplete([] {
-        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->smoothedSpeed = 0.125f;
+        run_seams::Call(run_seams::hooks().cameraSmoothedSpeed, 0.125f);
     });
 }
 

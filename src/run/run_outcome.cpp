@@ -4,28 +4,23 @@
 // does nothing, a later Lose only logs the level end); NextStage advances the
 // stage row or, after the last stage, wins the level.
 //
-// The stage row (StageUIManager) is built here, as the last step of the
-// start: stageCount is the level's scene value, set before any component
+// The stage row (StageUIManager, reached through run_seams.hpp) is built
+// here, as the last step of the start: stageCount is the level's scene value, set before any component
 // starts, and nothing can call NextStage before the first frame. A scene
 // without a row builds none (the row is found, never created).
+#include "analytics/analytics_manager.hpp"
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
-#include "services/analytics_manager.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "ui/stage_ui_manager.hpp"
-
-namespace {
-// The row of the scene in use, or nullptr.
-StageUIManager* StageRow(platform::Engine& engine) { return engine.FindObjectOfType<StageUIManager>(); }
-}  // namespace
+#include "run/ex_game_manager.hpp"
+#include "run/run_seams.hpp"
 
 void EX_GameManager::Start() {
     GameManager<EX_GameManager>::Start();
     SetHaptics(tunables::HapticsActive() == 1);
     engine().time().SetTimeScale(1.f);
     followDelay = kFollowDelayBase;
-    if (StageUIManager* row = StageRow(engine())) row->StartStageUIManager();
+    run_seams::Call(run_seams::hooks().stageRowStart, engine());
 }
 
 void EX_GameManager::Win() {
@@ -42,14 +37,13 @@ void EX_GameManager::Lose() {
 }
 
 void EX_GameManager::NextStage() {
-    StageUIManager* row = StageRow(engine());
     if (currentStageIndex + 1 < stageCount) {
         ++currentStageIndex;
         AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
-        if (row) row->NextStage();
+        run_seams::Call(run_seams::hooks().stageRowNext, engine());
         return;
     }
-    if (row) row->Finish();
+    run_seams::Call(run_seams::hooks().stageRowFinish, engine());
     Win();
 }
 

@@ -9,9 +9,9 @@
 #include "platform/physics/collider.hpp"
 #include "platform/render/data/particle_system.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/destroy_ground_moneys.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/destroy_ground_moneys.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 
 namespace tw = platform::tween;
 

@@ -1,4 +1,4 @@
-#include "track/traps.hpp"
+#include "run/traps.hpp"
 
 #include <string>
 

@@ -16,8 +16,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/case_name.hpp"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "core/ex_time_manager.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/data/camera.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/finish_piles.hpp"
-#include "stack/multiplier.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/finish_piles.hpp"
+#include "run/multiplier.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/finish_scene.hpp"
 #include "support/game_test.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "stack/destroy_ground_moneys.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/destroy_ground_moneys.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "analytics/analytics_manager.hpp"
 #include "platform/services/recording_analytics.hpp"
-#include "services/analytics_manager.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 

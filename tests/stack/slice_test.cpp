@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "platform/physics/box_collider.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "support/case_name.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <ostream>
 
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "support/case_name.hpp"
 
 namespace {
 

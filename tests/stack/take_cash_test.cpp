@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/box_collider.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/engine/method_registry.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/data/animator.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
 

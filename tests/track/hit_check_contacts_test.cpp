@@ -14,9 +14,9 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/data/text_mesh.hpp"
 #include "platform/services/services.hpp"
-#include "stack/destroy_ground_moneys.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/destroy_ground_moneys.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 #include "support/case_name.hpp"
 
 namespace {

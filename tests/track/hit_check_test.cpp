@@ -9,11 +9,11 @@
 
 #include "platform/render/data/text_mesh.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "support/case_name.hpp"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "platform/render/data/camera.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/simulated_ads.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
 #include "services/ads_manager.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
 #include "support/case_name.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/singleton.hpp"
 #include "platform/engine/engine.hpp"
-#include "track/traps.hpp"
+#include "run/traps.hpp"
 #include "support/case_name.hpp"
 
 namespace {
