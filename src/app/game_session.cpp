@@ -15,6 +15,7 @@
 #include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
+#include "core/scene_checks.hpp"
 #include "core/singleton.hpp"
 #include "levels/scene_index.hpp"
 #include "platform/assets/asset_error.hpp"
@@ -61,58 +62,11 @@ std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const st
 
 // ---------------------------------------------------------------- scene requirements
 
-void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
-                            std::vector<platform::assets::AssetError>& out) {
-    auto need = [&](bool ok, const platform::Component& c, const char* field, const char* what) {
-        if (ok) return;
-        platform::assets::AssetError e;
-        e.file = sceneFile;
-        e.object = platform::assets::ObjectPath(&c.gameObject());
-        e.field = std::string(c.TypeName()) + "." + field;
-        e.message = what;
-        out.push_back(std::move(e));
-    };
-    const char* ref = "required reference is missing; set it in the scene file";
-    for (platform::GameObject* go : objects) {
-        for (auto* gm : go->GetComponents<EX_GameManager>()) {
-            need(bool(gm->cashBase), *gm, "cashBase", ref);
-            need(bool(gm->cashParent), *gm, "cashParent", ref);
-            need(bool(gm->cashGO), *gm, "cashGO", ref);
-            need(bool(gm->playerRunnerController), *gm, "playerRunnerController", ref);
-            need(bool(gm->playerFinishPlace), *gm, "playerFinishPlace", ref);
-            need(bool(gm->finishAtm), *gm, "finishAtm", ref);
-            need(bool(gm->rewardedMoney), *gm, "rewardedMoney", ref);
-        }
-        for (auto* rig : go->GetComponents<CameraFollow>()) {
-            need(bool(rig->target), *rig, "target", ref);
-            need(bool(rig->playPos), *rig, "playPos", ref);
-            need(bool(rig->facPos), *rig, "facPos", ref);
-            need(bool(rig->cam), *rig, "cam", ref);
-        }
-        for (auto* rider : go->GetComponents<PlayerRunnerController>()) {
-            need(rider->GetComponent<platform::Rigidbody>() != nullptr, *rider, "rb",
-                 "the rider needs a Rigidbody on its own object");
-            need(bool(rider->currentCharacterSkin), *rider, "currentCharacterSkin", ref);
-        }
-        for (auto* belt : go->GetComponents<ConveyerBelt>())
-            need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
-                 "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
-        for (auto* screens : go->GetComponents<EX_UIManager>()) {
-            // Without these a player could not start the run or leave an end screen.
-            need(bool(screens->playButton), *screens, "playButton", ref);
-            need(!screens->playButton || screens->playButton->GetComponent<platform::ui::Button>(), *screens, "playButton",
-                 "the play button needs a Button on its object");
-            need(bool(screens->levelCompletePanel), *screens, "levelCompletePanel", ref);
-            need(bool(screens->nextLevelButton), *screens, "nextLevelButton", ref);
-            need(bool(screens->gameOverPanel), *screens, "gameOverPanel", ref);
-        }
-    }
-}
-
 namespace {
-// Every scene file the game loads or `tillrider check` validates gets these
-// checks (the program registers them once, at start).
-const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(CheckSceneRequirements), true);
+// Every scene file the game loads or `tillrider check` validates gets the
+// checks the components declare (core/scene_checks.hpp); the program
+// registers them once, at start.
+const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(scene_checks::CheckScene), true);
 }  // namespace
 
 // ---------------------------------------------------------------- session

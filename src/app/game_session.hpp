@@ -39,15 +39,6 @@ bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::ve
 // The message for a press that finds no button.
 std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known);
 
-// References and companions that the game's components need and that the
-// scene file must supply (an asset reference may legally be left empty, so
-// the loader cannot know which ones matter). One error per problem, naming
-// the scene file, the object and the field, as the asset loader's do. It runs
-// as a scene validator of the asset loader, so a scene that misses one is not
-// started, and `tillrider check` reports it.
-void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
-                            std::vector<platform::assets::AssetError>& out);
-
 class GameSession {
 public:
     GameSession();

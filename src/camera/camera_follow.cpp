@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ex_time_manager.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
@@ -138,4 +139,14 @@ const bool kRunSeamsFilled = [] {
     };
     return true;
 }();
+}  // namespace
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<CameraFollow>([](const CameraFollow& rig, scene_checks::Need& need) {
+    need.Reference(bool(rig.target), "target");
+    need.Reference(bool(rig.playPos), "playPos");
+    need.Reference(bool(rig.facPos), "facPos");
+    need.Reference(bool(rig.cam), "cam");
+});
 }  // namespace

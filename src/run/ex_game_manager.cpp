@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/dp_manager.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -195,3 +196,16 @@ void EX_GameManager::CharacterUnRagdoll(platform::Transform& characterParent) {
     if (auto* animator = characterParent.gameObject().GetComponent<platform::Animator>()) animator->SetEnabled(true);
     if (auto* own = characterParent.gameObject().GetComponent<platform::Rigidbody>()) own->SetKinematic(false);
 }
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<EX_GameManager>([](const EX_GameManager& gm, scene_checks::Need& need) {
+    need.Reference(bool(gm.cashBase), "cashBase");
+    need.Reference(bool(gm.cashParent), "cashParent");
+    need.Reference(bool(gm.cashGO), "cashGO");
+    need.Reference(bool(gm.playerRunnerController), "playerRunnerController");
+    need.Reference(bool(gm.playerFinishPlace), "playerFinishPlace");
+    need.Reference(bool(gm.finishAtm), "finishAtm");
+    need.Reference(bool(gm.rewardedMoney), "rewardedMoney");
+});
+}  // namespace

@@ -5,6 +5,7 @@
 #include "core/ad_seam.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -155,3 +156,11 @@ PLATFORM_REGISTER_COMPONENT(PlayerRunnerController, PLATFORM_FIELD(PlayerRunnerC
                             PLATFORM_FIELD(PlayerRunnerController, characterSkinSpawnPos));
 PLATFORM_METHOD(PlayerRunnerController, ChangeSkin);
 PLATFORM_METHOD(PlayerRunnerController, ChangeSkinComplete);
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<PlayerRunnerController>([](const PlayerRunnerController& rider, scene_checks::Need& need) {
+    need.That(rider.GetComponent<platform::Rigidbody>() != nullptr, "rb", "the rider needs a Rigidbody on its own object");
+    need.Reference(bool(rider.currentCharacterSkin), "currentCharacterSkin");
+});
+}  // namespace

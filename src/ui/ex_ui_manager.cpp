@@ -2,7 +2,9 @@
 
 #include "core/ad_seam.hpp"
 #include "core/level_outcome.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/ui/button.hpp"
 
 void EX_UIManager::NextLevelButton() {
     AdPlacements* ads = ad_seam::Find();
@@ -79,4 +81,17 @@ const bool kLevelOutcomeFilled = [] {
     };
     return true;
 }();
+}  // namespace
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<EX_UIManager>([](const EX_UIManager& screens, scene_checks::Need& need) {
+    // Without these a player could not start the run or leave an end screen.
+    need.Reference(bool(screens.playButton), "playButton");
+    need.That(!screens.playButton || screens.playButton->GetComponent<platform::ui::Button>(), "playButton",
+              "the play button needs a Button on its object");
+    need.Reference(bool(screens.levelCompletePanel), "levelCompletePanel");
+    need.Reference(bool(screens.nextLevelButton), "nextLevelButton");
+    need.Reference(bool(screens.gameOverPanel), "gameOverPanel");
+});
 }  // namespace
