@@ -17,6 +17,7 @@
 #include "run/hit_check.hpp"
 #include "run/player_runner_controller.hpp"
 #include "services/ads_manager.hpp"
+#include "support/camera_rig.hpp"
 #include "support/case_name.hpp"
 
 namespace {
@@ -44,12 +45,8 @@ protected:
         engine.CreateGameObject("time").AddComponent<EX_TimeManager>();
         gm = engine.CreateGameObject("gm").AddComponent<EX_GameManager>();
 
-        platform::GameObject& rigGo = engine.CreateGameObject("rig");
-        rig = rigGo.AddComponent<CameraFollow>();
-        platform::GameObject& camGo = engine.CreateGameObject("Main Camera");
-        camGo.tag = "MainCamera";
-        camGo.AddComponent<platform::Camera>();
-        camGo.transform().SetParent(&rigGo.transform());
+        const support::CameraRig built = support::BuildCameraRig(engine);
+        rig = built.rig;
 
         platform::GameObject& r = engine.CreateGameObject("rider");
         r.SetActive(false);
