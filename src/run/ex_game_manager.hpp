@@ -28,8 +28,8 @@
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/text_mesh.hpp"
 
-class PlayerRunnerController;  // track/player_runner_controller.hpp
-class HitCheck;                // track/hit_check.hpp
+class PlayerRunnerController;  // run/player_runner_controller.hpp
+class HitCheck;                // run/hit_check.hpp
 
 class EX_GameManager : public GameManager<EX_GameManager> {
     PLATFORM_COMPONENT(EX_GameManager)
