@@ -20,6 +20,9 @@ inline constexpr int kExitUsage = 2;   // unknown command or option, malformed v
 // the environment variable that names another folder (tests, tools).
 inline constexpr const char* kAppName = "Tillrider";
 inline constexpr const char* kDataDirVariable = "TILLRIDER_DATA_DIR";
+// The environment variable that names another assets folder (tests, tools);
+// the program hands it to the asset loader at start (game_session.cpp).
+inline constexpr const char* kAssetsVariable = "TILLRIDER_ASSETS";
 
 // The scene list (build index = position), read when no --scene is given.
 inline constexpr const char* kSceneList = "scenes.json";

@@ -20,6 +20,7 @@
 #include "levels/scene_index.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/assets/asset_library.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/assets/file_builder.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
@@ -67,6 +68,8 @@ namespace {
 // checks the components declare (core/scene_checks.hpp); the program
 // registers them once, at start.
 const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(scene_checks::CheckScene), true);
+// The assets folder a tool or test names (commands.hpp).
+const bool kAssetsVariableSet = (platform::assets::SetAssetsRootVariable(kAssetsVariable), true);
 }  // namespace
 
 // ---------------------------------------------------------------- session
