@@ -3,6 +3,7 @@
 // for ever), a file over its bound is refused, and every message names the
 // file.
 #include "platform/engine/file_read.hpp"
+#include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,21 +21,14 @@ using platform::FileStatus;
 
 class FileReadTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tillrider-file-read-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(temp.path().empty()); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    fs::path dir;
+    support::TempDir temp{"tillrider-file-read"};
+    fs::path dir{temp.path()};
 };
 
 struct OpenCase {

@@ -19,6 +19,7 @@
 #include "platform/render/data/particle_look.hpp"
 #include "platform/render/gl/image_file.hpp"
 #include "platform/render/model/model.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -35,16 +36,9 @@ struct KindCase {
 
 class AssetFileKinds : public ::testing::TestWithParam<KindCase> {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tillrider-asset-kinds-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path root;
+    void SetUp() override { ASSERT_FALSE(temp.path().empty()); }
+    support::TempDir temp{"tillrider-asset-kinds"};
+    fs::path root{temp.path()};
 };
 
 TEST_P(AssetFileKinds, AFifoIsRefusedAtOnceWithItsName) {
