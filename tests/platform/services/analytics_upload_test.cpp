@@ -424,18 +424,19 @@ TEST_F(UploadTest, LinesOutOfOrderAreSentOnceAndNeverAcknowledgedUnsent) {
         EXPECT_EQ(q.stats().upload.acked, 0u);  // b1 and b2 are still to go
     }
     EXPECT_EQ(server.names(), (std::vector<std::string>{"a5", "a6"}));
-    server.SetAcceptLimit(-1);
-    const int before = server.requests();
+    // The next run talks to a server of its own: a request of the first run
+    // still on its way (its thread is not waited for) must not count here.
+    TestServer next;
     {
-        QueueFileAnalytics q(Options(server.Url()));
+        QueueFileAnalytics q(Options(next.Url()));
         q.LogEvent("new");
         q.EndFrame();
         ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 7; }, std::chrono::seconds(5)));
-        EXPECT_LE(server.requests() - before, 4);  // no spinning on one batch
+        EXPECT_LE(next.requests(), 4);  // no spinning on one batch
     }
     // a5 and a6 again (their acknowledgement could not be written: b1 and b2
-    // were unsent), then the rest, each once more at most.
-    EXPECT_EQ(server.names(), (std::vector<std::string>{"a5", "a6", "a5", "a6", "b1", "b2", "new"}));
+    // were unsent), then the rest.
+    EXPECT_EQ(next.names(), (std::vector<std::string>{"a5", "a6", "b1", "b2", "new"}));
     EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 7}}));
 }
 
