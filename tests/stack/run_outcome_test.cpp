@@ -38,6 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Stored, HapticsAtStart,
                                            HapticsCase{"Zero", 0, false}, HapticsCase{"Two", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class RunStart : public support::ScreensTest {};
+
+TEST_F(RunStart, TimeRunsAtFullSpeedWhateverTheSceneBeforeLeft) {
+    engine.time().SetTimeScale(0.5f);  // as a slowed moment of the last run would leave it
+    StartGame();
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
+}
+
 // With an analytics reporter that outlives the loads, counting level ends.
 class RunOutcome : public support::ScreensTest {
 protected:
