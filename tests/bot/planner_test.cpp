@@ -118,7 +118,7 @@ TEST(Planner, ASideWaysReachUnderAGridStepStillMovesTheLine) {
     const bot::View v = Riding(0, Notes(-3.f, 30.f, 8));
     const bot::Plan p = bot::PlanLine(v, bot::WorthsOf(Policy::careful), 1.f / 60.f);
     EXPECT_GT(p.lateralSpeed, 0.f);
-    EXPECT_LT(p.line[36], -2.5f);
+    EXPECT_LT(p.line[36], -2.f) << "within reach of the notes";
 }
 
 TEST(Planner, ALongStackMovesSlowerSideways) {

@@ -12,6 +12,7 @@
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/ui/image.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 
 namespace {
@@ -292,6 +293,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"SwitchScene", [](LevelLoader& l) { l.SwitchScene(Main_Menu); }, Main_Menu},
                       RequestCase{"PlayLevel", [](LevelLoader& l) { l.PlayLevel(); }, Game_Scene},
                       RequestCase{"MoveToNextLevel", [](LevelLoader& l) { l.MoveToNextLevel(); }, Game_Scene}),
-    [](const auto& info) { return std::string(info.param.name); });
+    support::CaseName());
 
 }  // namespace

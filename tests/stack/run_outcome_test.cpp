@@ -9,6 +9,7 @@
 #include "services/analytics_manager.hpp"
 #include "stack/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
+#include "support/stack_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {
@@ -38,11 +39,14 @@ INSTANTIATE_TEST_SUITE_P(Stored, HapticsAtStart,
                                            HapticsCase{"Zero", 0, false}, HapticsCase{"Two", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class RunStart : public support::ScreensTest {};
+class RunStart : public support::GameTest {};
 
+// The game manager on its own (a scene without the level catalogue, which
+// sets it too): its start runs time at full speed whatever was left before.
 TEST_F(RunStart, TimeRunsAtFullSpeedWhateverTheSceneBeforeLeft) {
-    engine.time().SetTimeScale(0.5f);  // as a slowed moment of the last run would leave it
-    StartGame();
+    support::StackScene scene(engine);
+    engine.time().SetTimeScale(0.5f);
+    Frames(1);
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/button.hpp"
 #include "services/ads_manager.hpp"
 #include "stack/ex_game_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/screens_scene.hpp"
 
 namespace {
@@ -145,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlainButtonCase{"NextLevel", [](EX_UIManager& ui) { ui.NextLevelButton(); }},
                       PlainButtonCase{"NextLevelRewarded", [](EX_UIManager& ui) { ui.NextLevelButtonRewarded(); }},
                       PlainButtonCase{"Home", [](EX_UIManager& ui) { ui.HomeButton(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    support::CaseName());
 
 }  // namespace
