@@ -114,7 +114,7 @@ TEST(Planner, SeesNothingRidesStraightOn) {
 
 // A rider so fast that its sideways reach over one slice is under one grid
 // step (6 units/s at one slice a frame): the line still moves, a step a slice.
-TEST(Planner, ASideWaysReachUnderAGridStepStillMovesTheLine) {
+TEST(Planner, ASidewaysReachUnderAGridStepStillMovesTheLine) {
     const bot::View v = Riding(0, Notes(-3.f, 30.f, 8));
     const bot::Plan p = bot::PlanLine(v, bot::WorthsOf(Policy::careful), 1.f / 60.f);
     EXPECT_GT(p.lateralSpeed, 0.f);
