@@ -10,9 +10,9 @@
 
 #include "levels/ex_level_manager.hpp"
 #include "platform/ui/image.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/screens_scene.hpp"
-#include "track/player_runner_controller.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {
