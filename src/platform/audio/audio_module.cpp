@@ -28,9 +28,7 @@ AudioModule::~AudioModule() {
     }
 }
 
-AudioModule* AudioModule::Current() {
-    Engine* e = Engine::Current();
-    if (e == currentEngine_ && current_) return current_;
+AudioModule* AudioModule::Attach(Engine* e) {
     if (!e) return nullptr;
     current_ = &e->GetModule<AudioModule>();
     currentEngine_ = e;
@@ -50,18 +48,6 @@ bool AudioModule::Load(const std::filesystem::path& root, const std::string& tab
     scene_ = -2;
     music_ = sentMusic_ = -1;
     return ok;
-}
-
-void AudioModule::Cue(std::string_view name) {
-    if (frameCount_ >= kFrameCues) {
-        ++dropped_;
-        return;
-    }
-    CueRecord& r = frame_[static_cast<size_t>(frameCount_++)];
-    const size_t n = std::min(name.size(), r.name.size());
-    std::memcpy(r.name.data(), name.data(), n);
-    // A name longer than any cue's is marked so that it finds none.
-    r.length = static_cast<uint8_t>(name.size() > kMaxCueName ? kMaxCueName + 1 : n);
 }
 
 void AudioModule::Send(const MixCommand& c) {

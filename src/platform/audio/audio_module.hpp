@@ -19,6 +19,7 @@
 // a sound server that refuses) gets false and the reason: the caller warns
 // and the game goes on silent. Headless tools never call it.
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -28,11 +29,8 @@
 
 #include "platform/audio/cue_table.hpp"
 #include "platform/audio/mixer.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/engine_module.hpp"
-
-namespace platform {
-class Engine;
-}
 
 namespace platform::audio {
 
@@ -67,7 +65,18 @@ public:
     const CueTable& table() const { return table_; }
     const std::vector<SoundData>& bank() const { return bank_; }
 
-    void Cue(std::string_view name);
+    // Inline: game code raises cues at every contact.
+    void Cue(std::string_view name) {
+        if (frameCount_ >= kFrameCues) {
+            ++dropped_;
+            return;
+        }
+        CueRecord& r = frame_[static_cast<size_t>(frameCount_++)];
+        const size_t n = name.size() < r.name.size() ? name.size() : r.name.size();
+        std::memcpy(r.name.data(), name.data(), n);
+        // A name longer than any cue's is marked so that it finds none.
+        r.length = static_cast<uint8_t>(name.size() > kMaxCueName ? kMaxCueName + 1 : n);
+    }
 
     // The switches (both on at start). Sound off: cues neither play nor count
     // (`suppressed` counts them). Music off: the loop fades out.
@@ -113,9 +122,13 @@ public:
 
     // The module of the current engine (created on first use), or nullptr
     // with no engine; cached so that a raise costs two comparisons.
-    static AudioModule* Current();
+    static AudioModule* Current() {
+        Engine* e = Engine::Current();
+        return e == currentEngine_ && current_ ? current_ : Attach(e);
+    }
 
 private:
+    static AudioModule* Attach(Engine* e);
     void Send(const MixCommand& c);
     void UpdateMusic();
 
