@@ -5,6 +5,7 @@
 #include "core/level_outcome.hpp"
 
 #include "core/dp_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/services/services.hpp"
 #include "ui/ex_ui_manager.hpp"
@@ -22,6 +23,7 @@ void BaseWin(GameState& state) {
     ui_manager_detail::StoreLevel(ui_manager_detail::CurrentLevelNumber() + 1);
     state = GameState::Win;
     platform::Services::haptics().Pulse(platform::HapticKind::Success);
+    platform::audio::Cue("win");
     // A win always awards three stars.
     if (ui) ui->ShowLevelCompletePanel(3);
 }
@@ -29,6 +31,7 @@ void BaseWin(GameState& state) {
 void BaseLose(GameState& state) {
     state = GameState::Lose;
     platform::Services::haptics().Pulse(platform::HapticKind::Failure);
+    platform::audio::Cue("lose");
     if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ShowGameOverPanel();
 }
 

@@ -10,6 +10,7 @@
 // without a row builds none (the row is found, never created).
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "services/analytics_manager.hpp"
 #include "stack/ex_game_manager.hpp"
@@ -23,6 +24,9 @@ StageUIManager* StageRow(platform::Engine& engine) { return engine.FindObjectOfT
 void EX_GameManager::Start() {
     GameManager<EX_GameManager>::Start();
     SetHaptics(tunables::HapticsActive() == 1);
+    // The sound switches are applied as stored, not written back (each write is a durable file write).
+    engine().GetModule<platform::audio::AudioModule>().SetSoundActive(tunables::SoundActive() == 1);
+    engine().GetModule<platform::audio::AudioModule>().SetMusicActive(tunables::MusicActive() == 1);
     engine().time().SetTimeScale(1.f);
     followDelay = kFollowDelayBase;
     if (StageUIManager* row = StageRow(engine())) row->StartStageUIManager();

@@ -49,6 +49,7 @@ void AudioDevice::Pull(int16_t* out, int frames) {
     MixCommand c;
     while (ring_.Pop(c)) mixer_->Apply(c);
     mixer_->Mix(out, frames);
+    effects_.store(mixer_->Effects(), std::memory_order_release);
 }
 
 void AudioDevice::Close() {

@@ -6,6 +6,7 @@
 // allow.
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     // Main thread: false when the ring is full (the audio thread is stuck).
     bool Push(const MixCommand& c) { return ring_.Push(c); }
     void SetPaused(bool paused);
+    // Main thread: every pushed command taken and no effect sounding (music
+    // aside), as of the last callback.
+    bool idle() const { return ring_.empty() && effects_.load(std::memory_order_acquire) == 0; }
     int rate() const { return rate_; }
     const std::string& driver() const { return driver_; }
     // Read only after Close (the audio thread has stopped).
@@ -48,6 +52,7 @@ private:
     CommandRing<MixCommand, 1024> ring_;
     int rate_ = 0;
     std::string driver_;
+    std::atomic<int> effects_{0};  // effect voices sounding after the last callback
     bool hidden_ = false, paused_ = false;
 };
 

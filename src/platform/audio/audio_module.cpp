@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include <SDL2/SDL.h>
+
 #include "platform/audio/audio_device.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene_manager.hpp"
 #include "platform/services/services.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace platform::audio {
 
@@ -44,6 +47,7 @@ bool AudioModule::Load(const std::filesystem::path& root, const std::string& tab
     }
     counts_.assign(table_.cues.size(), 0);
     lastRaise_.assign(table_.cues.size(), -1.f);
+    lastAsked_.assign(table_.cues.size(), -1.f);
     streak_.assign(table_.cues.size(), 0);
     scene_ = -2;
     music_ = sentMusic_ = -1;
@@ -56,6 +60,13 @@ void AudioModule::Send(const MixCommand& c) {
 
 void AudioModule::EndFrame() {
     const float now = engine_.time().unscaledTime;
+    // The engine's own events: the buttons clicked this frame.
+    if (const auto* ui = engine_.FindModule<ui::UISystem>()) {
+        if (clicks_ < 0) clicks_ = ui->clicks();  // clicks before the module came are not this module's
+        if (table_.clickCue >= 0)
+            for (; clicks_ < ui->clicks(); ++clicks_) Cue(table_.cues[static_cast<size_t>(table_.clickCue)].name);
+        clicks_ = ui->clicks();
+    }
     for (int k = 0; k < frameCount_; ++k) {
         const CueRecord& r = frame_[static_cast<size_t>(k)];
         const int cue = r.length <= kMaxCueName ? table_.FindCue(std::string_view(r.name.data(), r.length)) : -1;
@@ -72,6 +83,12 @@ void AudioModule::EndFrame() {
         const CueDef& def = table_.cues[static_cast<size_t>(cue)];
         const size_t i = static_cast<size_t>(cue);
         float& last = lastRaise_[i];
+        if (def.cooldown > 0.f && lastAsked_[i] >= 0.f && now - lastAsked_[i] < def.cooldown) {
+            lastAsked_[i] = now;  // a steady row of raises stays one play
+            ++cooledDown_;
+            continue;
+        }
+        lastAsked_[i] = now;
         streak_[i] = last >= 0.f && now - last <= def.pitch.reset ? streak_[i] + 1 : 0;
         last = now;
         const float rate = def.pitch.Rate(streak_[i]);
@@ -165,6 +182,18 @@ void AudioModule::PullOffline(int16_t* out, int frames) {
 }
 
 const Mixer* AudioModule::mixer() const { return device_ ? device_->mixer() : nullptr; }
+
+bool AudioModule::Drain(float seconds) {
+    if (!device_ || !device_->open() || paused_) return false;
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000.f);
+    // A callback or two after the last push, so the mixer has seen it.
+    SDL_Delay(30);
+    while (!device_->idle()) {
+        if (SDL_GetTicks64() >= end) return false;
+        SDL_Delay(10);
+    }
+    return true;
+}
 
 void AudioModule::CloseDevice() {
     if (device_) device_->Close();

@@ -96,6 +96,10 @@ public:
     void PullOffline(int16_t* out, int frames);
     // The open device's mixer (tests read it between pulls of an offline device).
     const Mixer* mixer() const;
+    // Waits (at most `seconds` of wall time) until the device has taken every
+    // cue and played it out; music does not count. For scripted runs that end
+    // at a chosen frame; true when it got there.
+    bool Drain(float seconds);
     // Closes it; its start log stays readable (deviceStarts).
     void CloseDevice();
     bool deviceOpen() const;
@@ -108,6 +112,7 @@ public:
     // Per cue of the table, plays since the module started.
     int plays(int cue) const { return cue >= 0 && cue < static_cast<int>(counts_.size()) ? counts_[static_cast<size_t>(cue)] : 0; }
     int suppressed() const { return suppressed_; }
+    int cooledDown() const { return cooledDown_; }  // raises inside their cue's cooldown
     int unknown() const { return unknown_; }  // raises naming no cue of the table
     int dropped() const { return dropped_; }  // raises past kFrameCues in one frame, or past a full command ring
     const PlayRecord* playLog() const { return playLog_.data(); }
@@ -137,6 +142,9 @@ private:
     std::vector<SoundData> bank_;
     std::vector<int> counts_;
     std::vector<float> lastRaise_;  // unscaled s of each cue's last play, < 0 never
+    std::vector<float> lastAsked_;  // unscaled s of each cue's last raise (played or cooled down)
+    long clicks_ = -1;              // UI clicks seen, -1 before the first look
+    int cooledDown_ = 0;
     std::vector<int> streak_;
     std::array<CueRecord, kFrameCues> frame_{};
     int frameCount_ = 0;

@@ -29,6 +29,9 @@ public:
         return true;
     }
 
+    // Either side: nothing waits (a snapshot; the other side may move on).
+    bool empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
+
 private:
     std::array<T, N> slots_{};
     alignas(64) std::atomic<size_t> head_{0};

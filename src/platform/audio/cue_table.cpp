@@ -134,7 +134,7 @@ bool LoadCueTable(const fs::path& root, const std::string& path, CueTable& table
         r.Problem("", "not a JSON object (the cue table is {\"cues\": {...}, \"music\": {...}, \"scenes\": {...}})");
         return false;
     }
-    r.Keys(doc, "", {"cues", "music", "scenes", "crossfade", "duck"});
+    r.Keys(doc, "", {"cues", "music", "scenes", "events", "crossfade", "duck"});
     r.Number(doc, "", "crossfade", table.crossfade, 0.0, 10.0);
     r.Number(doc, "", "duck", table.duck, 0.0, 1.0);
     // Fields of the top level are named without a leading dot.
@@ -180,12 +180,13 @@ bool LoadCueTable(const fs::path& root, const std::string& path, CueTable& table
                 r.Problem(field, "must be an object {\"sound\": \"sounds/NAME.wav\", ...}");
                 continue;
             }
-            r.Keys(entry, field, {"sound", "volume", "voices", "pitch"});
+            r.Keys(entry, field, {"sound", "volume", "voices", "cooldown", "pitch"});
             CueDef c;
             c.name = name;
             c.sound = fileIndex(field, entry, c.file);
             r.Number(entry, field, "volume", c.volume, 0.0, 1.0);
             r.Number(entry, field, "voices", c.voices, 1.0, 16.0);
+            r.Number(entry, field, "cooldown", c.cooldown, 0.0, 60.0);
             if (const auto p = entry.find("pitch"); p != entry.end()) {
                 if (p->is_number()) {
                     r.Number(entry, field, "pitch", c.pitch.base, 0.25, 4.0);
@@ -231,6 +232,18 @@ bool LoadCueTable(const fs::path& root, const std::string& path, CueTable& table
                 else if (!table.FindMusic(loop.get<std::string>()))
                     r.Problem(field, "no music loop \"" + loop.get<std::string>() + "\" in \"music\"");
                 else table.scenes.emplace_back(scene, loop.get<std::string>());
+            }
+    }
+    if (const auto events = doc.find("events"); events != doc.end()) {
+        if (!events->is_object()) r.Problem("events", "must be an object of engine event -> cue name");
+        else
+            for (const auto& [event, cue] : events->items()) {
+                if (event.rfind("//", 0) == 0) continue;
+                const std::string field = "events." + event;
+                if (event != "click") r.Problem(field, "unknown engine event (known: click)");
+                else if (!cue.is_string() || table.FindCue(cue.get<std::string>()) < 0)
+                    r.Problem(field, "no cue " + cue.dump() + " in \"cues\"");
+                else table.clickCue = table.FindCue(cue.get<std::string>());
             }
     }
     return problems.size() == before;

@@ -8,6 +8,7 @@
 //                         "pitch": {"step": 1, "steps": 12, "reset": 0.6}}, ...},
 //    "music": {"ride": {"sound": "sounds/ride_loop.wav", "volume": 0.5}, ...},
 //    "scenes": {"game": "ride", ...},       // scene name (file stem) -> music loop
+//    "events": {"click": "button"},         // the engine's own events -> cue
 //    "crossfade": 1.2, "duck": 0.25}
 //
 // Loading checks everything a level designer can get wrong and names the
@@ -44,6 +45,9 @@ struct CueDef {
     int sound = -1;     // index into CueTable::files
     float volume = 1.f; // 0..1
     int voices = 4;     // most copies at once, 1..16
+    // s: a raise this soon after the cue's previous raise plays nothing (a
+    // row of notes through one gate is one whoosh); 0 plays every raise.
+    float cooldown = 0.f;
     PitchRule pitch;
 };
 
@@ -64,6 +68,8 @@ struct CueTable {
     std::vector<CueDef> cues;                                 // in the file's order of names (sorted)
     std::vector<MusicDef> music;
     std::vector<std::pair<std::string, std::string>> scenes;  // scene name -> music loop name
+    // Engine events -> cue: "click" (a UI button clicked). -1: none.
+    int clickCue = -1;
     float crossfade = 1.f;  // s a music change takes
     float duck = 0.3f;      // music gain while ducked, 0..1
     std::vector<std::string> files;  // every sound file named, once each: the sound bank's order

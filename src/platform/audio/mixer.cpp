@@ -162,6 +162,13 @@ int Mixer::Playing(int sound) const {
     return n;
 }
 
+int Mixer::Effects() const {
+    int n = 0;
+    for (const Voice& v : voices_)
+        if (v.active && !v.music) ++n;
+    return n;
+}
+
 int Mixer::music() const {
     for (const Voice& v : voices_)
         if (v.active && v.music && !v.retiring) return v.sound;

@@ -57,6 +57,8 @@ public:
     int rate() const { return rate_; }
     // Voices sounding (retiring ones included) of `sound`; -1: of any sound.
     int Playing(int sound = -1) const;
+    // Effect voices sounding (music not counted).
+    int Effects() const;
     // The sound of the music loop fading in or playing, -1 for none.
     int music() const;
     // Start records so far (at most kStartLog); read it only while nothing mixes.
