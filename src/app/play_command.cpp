@@ -237,9 +237,14 @@ int RunPlay(const PlayOptions& o) {
     AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
     // Sound: a machine without a device, or a sound server that refuses, plays the game silent.
     if (!o.mute) {
+#ifdef __EMSCRIPTEN__
+        // A page may start sound only after a user gesture: the first touch opens the device.
+        engine.GetModule<platform::audio::AudioModule>().OpenDeviceAtFirstPress();
+#else
         std::string why;
         if (!engine.GetModule<platform::audio::AudioModule>().OpenDevice(why))
             std::fprintf(stderr, "tillrider play: warning: no sound: %s; the game runs silent\n", why.c_str());
+#endif
     }
     // --record: every frame's time and the pointer events the engine takes,
     // noted before the frame runs them; the file is written at the end.

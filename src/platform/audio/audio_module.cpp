@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_device.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene_manager.hpp"
 #include "platform/services/services.hpp"
@@ -56,6 +57,12 @@ bool AudioModule::Load(const std::filesystem::path& root, const std::string& tab
 
 void AudioModule::Send(const MixCommand& c) {
     if (device_ && device_->open() && !device_->Push(c)) ++dropped_;
+}
+
+void AudioModule::BeginFrame() {
+    if (!openAtPress_ || !engine_.input().GetMouseButtonDown(0)) return;
+    openAtPress_ = false;
+    OpenDevice(deviceError_);
 }
 
 void AudioModule::EndFrame() {

@@ -91,6 +91,11 @@ public:
     // Opens the default output device. False with `why` (no device, a
     // refusing server, no table loaded): the game stays silent.
     bool OpenDevice(std::string& why);
+    // Browsers let a page start sound only after a user gesture: the device
+    // opens at the first press of the pointer (a touch or a click) instead.
+    // A failure then is kept in deviceError() and the game stays silent.
+    void OpenDeviceAtFirstPress() { openAtPress_ = true; }
+    const std::string& deviceError() const { return deviceError_; }
     // A device without SDL whose output the caller pulls (tests).
     void OpenOfflineDevice(int rate);
     void PullOffline(int16_t* out, int frames);
@@ -123,6 +128,7 @@ public:
     int music() const { return music_; }
     int musicPlaying() const { return sentMusic_; }
 
+    void BeginFrame() override;
     void EndFrame() override;
 
     // The module of the current engine (created on first use), or nullptr
@@ -159,6 +165,8 @@ private:
     int sentMusic_ = -1;
     std::unique_ptr<AudioDevice> device_;
     std::string driver_;
+    std::string deviceError_;
+    bool openAtPress_ = false;
     int outputRate_ = 0;
     static AudioModule* current_;
     static Engine* currentEngine_;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/scene_manager.hpp"
 #include "platform/services/services.hpp"
 
@@ -131,6 +133,30 @@ TEST_F(AudioFixture, MusicDucksWhileAFullScreenAdIsOpen) {
     engine.Frame(kFrame);
     Pull(turn);
     EXPECT_NEAR(Pull(turn) / full, 1.0, 0.02);
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's "dummy" output (no sound card needed; it takes the mix and drops it).
+TEST_F(AudioFixture, ADeviceWaitingForTheFirstPressOpensThenAndNotBefore) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    audio().OpenDeviceAtFirstPress();
+    engine.Frame(kFrame);
+    engine.input().Queue(Input::EventKind::Move, {10.f, 10.f});
+    engine.Frame(kFrame);
+    EXPECT_FALSE(audio().deviceOpen()) << "no press yet";
+    engine.input().Queue(Input::EventKind::Down, {10.f, 10.f});
+    engine.Frame(kFrame);
+    EXPECT_TRUE(audio().deviceOpen()) << audio().deviceError();
+    EXPECT_EQ(audio().driver(), "dummy");
+    audio().CloseDevice();
+    engine.input().Queue(Input::EventKind::Up, {10.f, 10.f});
+    engine.input().Queue(Input::EventKind::Down, {10.f, 10.f});
+    engine.Frame(kFrame);
+    EXPECT_FALSE(audio().deviceOpen()) << "only the first press opens it";
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
