@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "ratio_report.hpp"
 #include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -27,7 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBudget = 1.5;
-constexpr std::string_view kNames[] = {"collect", "gateUp", "atm", "collect", "card", "pushBack", "collect", "step"};
+constexpr std::string_view kNames[] = {"collect", "gateUp",   "atm",     "collect",
+                                       "card",    "pushBack", "collect", "step"};
 constexpr int kNames_ = 8;
 
 bool CueWorkload() {
@@ -35,7 +37,8 @@ bool CueWorkload() {
     auto& audio = engine.GetModule<platform::audio::AudioModule>();
     std::vector<platform::audio::TableProblem> problems;
     if (!audio.Load(TILLRIDER_ASSETS_DIR, platform::audio::kCueTablePath, problems)) {
-        std::printf("FAIL sound_cue: the cue table did not load (%s)\n", problems.empty() ? "?" : problems[0].message.c_str());
+        std::printf("FAIL sound_cue: the cue table did not load (%s)\n",
+                    problems.empty() ? "?" : problems[0].message.c_str());
         return false;
     }
     engine.Frame(1.f / 60.f);  // the module settles (music of no scene)
@@ -72,41 +75,26 @@ bool CueWorkload() {
         plainCount = 0;
         return std::chrono::duration<double, std::nano>(t1 - t0).count() / raises;
     };
-    for (int b = 0; b < batches; ++b) {
-        double o = 0.0, f = 0.0;
-        if (b % 2 == 0) {
-            o = runOurs();
-            f = runFloor();
-        } else {
-            f = runFloor();
-            o = runOurs();
-        }
-        if (b < 2) continue;  // warm-up
-        ours.push_back(o);
-        floor.push_back(f);
-    }
+    bench::AlternateBatches(batches, 2, runOurs, runFloor, ours, floor);
     bool ok = true;
     const int collect = audio.table().FindCue("collect");
     const long expected = static_cast<long>(batches) * raises * 3 / kNames_;
     if (audio.plays(collect) != expected || audio.dropped() != 0 || audio.unknown() != 0) {
-        std::printf("FAIL sound_cue: %d collect plays (expected %ld), %d dropped, %d unknown\n", audio.plays(collect), expected,
-                    audio.dropped(), audio.unknown());
+        std::printf("FAIL sound_cue: %d collect plays (expected %ld), %d dropped, %d unknown\n",
+                    audio.plays(collect), expected, audio.dropped(), audio.unknown());
         ok = false;
     }
     const double o = bench::Median(ours), f = bench::Median(floor);
     const double ratio = o / f;
-    std::printf("sound_cue: ours %.2f ns/raise, plain array floor %.2f ns; heap allocations in %ld raises: %ld, "
-                "in the frames' ends that resolved them: %ld%s\n",
-                o, f, static_cast<long>(batches) * raises, allocations, frameAllocations, sink == -1 ? "!" : "");
+    std::printf(
+        "sound_cue: ours %.2f ns/raise, plain array floor %.2f ns; heap allocations in %ld raises: %ld, "
+        "in the frames' ends that resolved them: %ld%s\n",
+        o, f, static_cast<long>(batches) * raises, allocations, frameAllocations, sink == -1 ? "!" : "");
     if (allocations != 0 || frameAllocations != 0) {
         std::printf("FAIL sound_cue: heap allocations (budget 0)\n");
         ok = false;
     }
-    if (ratio > kBudget) {
-        std::printf("FAIL sound_cue: ratio %.2f above %.2f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio sound_cue %.2f\n", ratio);
+    ok = bench::ReportRatio("sound_cue", ratio, kBudget) && ok;
     return ok;
 }
 

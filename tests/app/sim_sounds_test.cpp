@@ -5,9 +5,8 @@
 // counts are the same on every run.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "support/tool_run.hpp"
 
@@ -21,21 +20,25 @@ json Sim(const std::string& args) {
     return json::parse(r.out, nullptr, false);
 }
 
-std::string Trace(const std::string& name) { return "'" + std::string(TILLRIDER_TEST_DIR) + "/app/traces/" + name + "'"; }
+std::string Trace(const std::string& name) {
+    return "'" + std::string(TILLRIDER_TEST_DIR) + "/app/traces/" + name + "'";
+}
 
 TEST(SimSounds, AWonFirstLevelHearsEveryNoteEveryStepAndOneFanfare) {
     const json s = Sim("--seconds 40 --input " + Trace("level_01_win.txt"));
     ASSERT_TRUE(s.is_object());
     ASSERT_EQ(s["state"], "Win");
     const json& sounds = s["sounds"];
-    EXPECT_EQ(sounds["collect"], s["haptics"]["soft"]) << "one tick per note taken (every take of this run joined the stack)";
+    EXPECT_EQ(sounds["collect"], s["haptics"]["soft"])
+        << "one tick per note taken (every take of this run joined the stack)";
     EXPECT_EQ(sounds["step"], s["highestStep"]) << "one chime per multiplier step lit";
     EXPECT_EQ(sounds["win"], 1);
     EXPECT_EQ(sounds["lose"], 0);
     EXPECT_EQ(sounds["button"], 1) << "the play button's click";
     EXPECT_GE(sounds["gateUp"], 1);
     EXPECT_GE(sounds["atm"], 1);
-    EXPECT_EQ(Sim("--seconds 40 --input " + Trace("level_01_win.txt"))["sounds"], sounds) << "the counts are the run's, every time";
+    EXPECT_EQ(Sim("--seconds 40 --input " + Trace("level_01_win.txt"))["sounds"], sounds)
+        << "the counts are the run's, every time";
 }
 
 TEST(SimSounds, ALostLevelHearsItsCardAndOneLowTone) {

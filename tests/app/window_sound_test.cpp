@@ -5,7 +5,6 @@
 // file is exactly silent (music is switched off for the run, so silence is
 // silence). And a machine whose audio refuses still plays, silent.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/tool_run.hpp"
 
@@ -30,7 +28,8 @@ std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 double Rms(const std::vector<int16_t>& pcm, size_t from, size_t to) {
     double s = 0;
     size_t n = 0;
-    for (size_t i = 2 * from; i < std::min(2 * to, pcm.size()); ++i, ++n) s += static_cast<double>(pcm[i]) * pcm[i];
+    for (size_t i = 2 * from; i < std::min(2 * to, pcm.size()); ++i, ++n)
+        s += static_cast<double>(pcm[i]) * pcm[i];
     return n ? std::sqrt(s / static_cast<double>(n)) / 32768.0 : 0.0;
 }
 
@@ -39,9 +38,11 @@ TEST(WindowSound, TheDiskDriverHearsTheCollectTicksAndTheFanfareAndSilenceBetwee
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const fs::path mix = dir / "mix.raw";
-    const std::string env = "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(mix) +
-                            " TILLRIDER_DATA_DIR=" + Quoted(dir / "data") + " TILLRIDER_PLAY_FRAMES=1900 TILLRIDER_PLAY_SCRIPT=" +
-                            Quoted(fs::path(TILLRIDER_TEST_DIR) / "app/traces/level_01_win.txt");
+    const std::string env =
+        "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+        Quoted(mix) + " TILLRIDER_DATA_DIR=" + Quoted(dir / "data") +
+        " TILLRIDER_PLAY_FRAMES=1900 TILLRIDER_PLAY_SCRIPT=" +
+        Quoted(fs::path(TILLRIDER_TEST_DIR) / "app/traces/level_01_win.txt");
     const support::ToolRun r = support::RunTool("play --width 135 --height 240 --set MusicActive=0", env);
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json j = support::LastJsonLine(r.out);
@@ -70,7 +71,8 @@ TEST(WindowSound, TheDiskDriverHearsTheCollectTicksAndTheFanfareAndSilenceBetwee
         if (cue != "collect" && cue != "win") continue;
         (cue == "win" ? wins : collects)++;
         // The first 50 ms of the cue are well above silence (-40 dBFS).
-        EXPECT_GT(Rms(pcm, at, at + std::min(length, rate / 20)), 0.01) << cue << " at engine frame " << p[1] << " is not heard";
+        EXPECT_GT(Rms(pcm, at, at + std::min(length, rate / 20)), 0.01)
+            << cue << " at engine frame " << p[1] << " is not heard";
     }
     EXPECT_EQ(collects, j["sounds"]["collect"].get<int>()) << "every collect the run counted was played";
     EXPECT_EQ(collects, 14);
@@ -86,15 +88,16 @@ TEST(WindowSound, TheDiskDriverHearsTheCollectTicksAndTheFanfareAndSilenceBetwee
         ++silent;
         if (pcm[2 * f] != 0 || pcm[2 * f + 1] != 0) ++loud;
     }
-    EXPECT_GT(silent, rate / 10) << "the run has stretches where nothing plays (before the first press, between notes)";
+    EXPECT_GT(silent, rate / 10)
+        << "the run has stretches where nothing plays (before the first press, between notes)";
     EXPECT_EQ(loud, 0u) << "frames with sound where the log says nothing played";
     fs::remove_all(dir);
 }
 
 TEST(WindowSound, ARefusingAudioDeviceIsAWarningAndASilentGame) {
-    const support::ToolRun r = support::RunTool(
-        "play --width 135 --height 240 --data-dir \"$(mktemp -d)\"",
-        "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=nosuchdriver TILLRIDER_PLAY_FRAMES=30");
+    const support::ToolRun r = support::RunTool("play --width 135 --height 240 --data-dir \"$(mktemp -d)\"",
+                                                "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 "
+                                                "SDL_AUDIODRIVER=nosuchdriver TILLRIDER_PLAY_FRAMES=30");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("tillrider play: warning: no sound: "), std::string::npos) << r.err;
     const nlohmann::json j = support::LastJsonLine(r.out);

@@ -3,7 +3,6 @@
 // samples (no click when a voice starts or stops), peaks below full scale,
 // the effects at one loudness and the music loops under them.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +37,12 @@ std::vector<std::string> Wavs(const fs::path& dir) {
 
 TEST(SoundGenerator, WritesTheCommittedSoundsByteForByte) {
     const std::string pid = std::to_string(getpid());
-    const fs::path a = fs::temp_directory_path() / ("tillrider_sounds_a_" + pid), b = fs::temp_directory_path() / ("tillrider_sounds_b_" + pid);
+    const fs::path a = fs::temp_directory_path() / ("tillrider_sounds_a_" + pid),
+                   b = fs::temp_directory_path() / ("tillrider_sounds_b_" + pid);
     for (const fs::path& out : {a, b}) {
         fs::remove_all(out);
-        const int st = std::system((std::string(TILLRIDER_SOUND_GENERATOR) + " '" + out.string() + "' 2>&1").c_str());
+        const int st =
+            std::system((std::string(TILLRIDER_SOUND_GENERATOR) + " '" + out.string() + "' 2>&1").c_str());
         ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
     const fs::path assets = fs::path(TILLRIDER_ASSETS_DIR) / "sounds";
@@ -75,7 +76,8 @@ TEST(SoundGenerator, EverySoundOfTheTableIsCleanAndTheEffectsMatchInLoudness) {
     platform::audio::CueTable table;
     std::vector<platform::audio::SoundData> bank;
     std::vector<platform::audio::TableProblem> problems;
-    ASSERT_TRUE(platform::audio::LoadCueTable(TILLRIDER_ASSETS_DIR, platform::audio::kCueTablePath, table, bank, problems));
+    ASSERT_TRUE(platform::audio::LoadCueTable(TILLRIDER_ASSETS_DIR, platform::audio::kCueTablePath, table,
+                                              bank, problems));
     std::vector<bool> music(bank.size(), false);
     for (const auto& m : table.music) music[static_cast<size_t>(m.sound)] = true;
     std::vector<double> effects;
@@ -88,8 +90,11 @@ TEST(SoundGenerator, EverySoundOfTheTableIsCleanAndTheEffectsMatchInLoudness) {
         int peak = 0;
         for (int16_t v : s.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
         EXPECT_LT(peak, 0.9 * 32767) << f << " peaks at full scale";
-        if (!music[i]) effects.push_back(LoudestRms(s, static_cast<size_t>(s.rate / 10)));
-        else EXPECT_LT(LoudestRms(s, static_cast<size_t>(s.rate / 10)), 0.25) << f << ": music sits under the effects";
+        if (!music[i])
+            effects.push_back(LoudestRms(s, static_cast<size_t>(s.rate / 10)));
+        else
+            EXPECT_LT(LoudestRms(s, static_cast<size_t>(s.rate / 10)), 0.25)
+                << f << ": music sits under the effects";
     }
     ASSERT_FALSE(effects.empty());
     const auto [lo, hi] = std::minmax_element(effects.begin(), effects.end());

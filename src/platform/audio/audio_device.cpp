@@ -68,7 +68,8 @@ void AudioDevice::SetPaused(bool paused) {
 }
 
 void AudioDevice::Callback(void* user, Uint8* stream, int len) {
-    static_cast<AudioDevice*>(user)->Pull(reinterpret_cast<int16_t*>(stream), len / static_cast<int>(2 * sizeof(int16_t)));
+    static_cast<AudioDevice*>(user)->Pull(reinterpret_cast<int16_t*>(stream),
+                                          len / static_cast<int>(2 * sizeof(int16_t)));
 }
 
 int AudioDevice::WatchEvents(void* user, SDL_Event* e) {
@@ -77,8 +78,10 @@ int AudioDevice::WatchEvents(void* user, SDL_Event* e) {
     if (e->type == SDL_APP_WILLENTERBACKGROUND) hidden = true;
     if (e->type == SDL_APP_DIDENTERFOREGROUND) hidden = false;
     if (e->type == SDL_WINDOWEVENT) {
-        if (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_MINIMIZED) hidden = true;
-        if (e->window.event == SDL_WINDOWEVENT_SHOWN || e->window.event == SDL_WINDOWEVENT_RESTORED) hidden = false;
+        if (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_MINIMIZED)
+            hidden = true;
+        if (e->window.event == SDL_WINDOWEVENT_SHOWN || e->window.event == SDL_WINDOWEVENT_RESTORED)
+            hidden = false;
     }
     if (hidden != self->hidden_) {
         self->hidden_ = hidden;

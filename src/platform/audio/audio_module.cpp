@@ -1,9 +1,9 @@
 #include "platform/audio/audio_module.hpp"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <SDL2/SDL.h>
 
 #include "platform/audio/audio_device.hpp"
 #include "platform/engine/engine.hpp"
@@ -39,7 +39,8 @@ AudioModule* AudioModule::Attach(Engine* e) {
     return current_;
 }
 
-bool AudioModule::Load(const std::filesystem::path& root, const std::string& tablePath, std::vector<TableProblem>& problems) {
+bool AudioModule::Load(const std::filesystem::path& root, const std::string& tablePath,
+                       std::vector<TableProblem>& problems) {
     CloseDevice();
     const bool ok = LoadCueTable(root, tablePath, table_, bank_, problems);
     if (!ok) {
@@ -71,16 +72,20 @@ void AudioModule::EndFrame() {
     if (const auto* ui = engine_.FindModule<ui::UISystem>()) {
         if (clicks_ < 0) clicks_ = ui->clicks();  // clicks before the module came are not this module's
         if (table_.clickCue >= 0)
-            for (; clicks_ < ui->clicks(); ++clicks_) Cue(table_.cues[static_cast<size_t>(table_.clickCue)].name);
+            for (; clicks_ < ui->clicks(); ++clicks_)
+                Cue(table_.cues[static_cast<size_t>(table_.clickCue)].name);
         clicks_ = ui->clicks();
     }
     for (int k = 0; k < frameCount_; ++k) {
         const CueRecord& r = frame_[static_cast<size_t>(k)];
-        const int cue = r.length <= kMaxCueName ? table_.FindCue(std::string_view(r.name.data(), r.length)) : -1;
+        const int cue =
+            r.length <= kMaxCueName ? table_.FindCue(std::string_view(r.name.data(), r.length)) : -1;
         if (cue < 0) {
             if (unknown_++ == 0)
-                log::Warningf("audio: cue \"{}\" is not in the cue table {} (the first unknown cue; later ones are counted)",
-                              std::string_view(r.name.data(), std::min<size_t>(r.length, kMaxCueName)), kCueTablePath);
+                log::Warningf(
+                    "audio: cue \"{}\" is not in the cue table {} (the first unknown cue; later ones are "
+                    "counted)",
+                    std::string_view(r.name.data(), std::min<size_t>(r.length, kMaxCueName)), kCueTablePath);
             continue;
         }
         if (!soundActive_) {
@@ -101,7 +106,8 @@ void AudioModule::EndFrame() {
         const float rate = def.pitch.Rate(streak_[i]);
         ++counts_[i];
         ++seq_;
-        if (playLogSize_ < kPlayLog) playLog_[static_cast<size_t>(playLogSize_++)] = {seq_, cue, engine_.time().frameCount, rate};
+        if (playLogSize_ < kPlayLog)
+            playLog_[static_cast<size_t>(playLogSize_++)] = {seq_, cue, engine_.time().frameCount, rate};
         MixCommand c;
         c.kind = MixCommand::Kind::Play;
         c.sound = static_cast<uint16_t>(def.sound);

@@ -19,8 +19,8 @@
 // a sound server that refuses) gets false and the reason: the caller warns
 // and the game goes on silent. Headless tools never call it.
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,10 +44,10 @@ struct CueRecord {
 
 // A cue that played (the first kPlayLog of a run), for tests and tools.
 struct PlayRecord {
-    uint32_t seq = 0;   // 1, 2, ... in the order cues played
-    int cue = -1;       // index into the table's cues
-    long frame = 0;     // engine frame count of the frame that raised it
-    float rate = 1.f;   // playback rate from the cue's pitch rule
+    uint32_t seq = 0;  // 1, 2, ... in the order cues played
+    int cue = -1;      // index into the table's cues
+    long frame = 0;    // engine frame count of the frame that raised it
+    float rate = 1.f;  // playback rate from the cue's pitch rule
 };
 
 class AudioModule final : public EngineModule {
@@ -61,7 +61,8 @@ public:
     // Reads the cue table and every sound it names (closing a device first).
     // False with the problems (file and field) when anything is wrong; the
     // module then plays nothing.
-    bool Load(const std::filesystem::path& root, const std::string& tablePath, std::vector<TableProblem>& problems);
+    bool Load(const std::filesystem::path& root, const std::string& tablePath,
+              std::vector<TableProblem>& problems);
     const CueTable& table() const { return table_; }
     const std::vector<SoundData>& bank() const { return bank_; }
 
@@ -115,11 +116,15 @@ public:
     std::vector<StartRecord> deviceStarts() const;
 
     // Per cue of the table, plays since the module started.
-    int plays(int cue) const { return cue >= 0 && cue < static_cast<int>(counts_.size()) ? counts_[static_cast<size_t>(cue)] : 0; }
+    int plays(int cue) const {
+        return cue >= 0 && cue < static_cast<int>(counts_.size()) ? counts_[static_cast<size_t>(cue)] : 0;
+    }
     int suppressed() const { return suppressed_; }
     int cooledDown() const { return cooledDown_; }  // raises inside their cue's cooldown
-    int unknown() const { return unknown_; }  // raises naming no cue of the table
-    int dropped() const { return dropped_; }  // raises past kFrameCues in one frame, or past a full command ring
+    int unknown() const { return unknown_; }        // raises naming no cue of the table
+    int dropped() const {
+        return dropped_;
+    }  // raises past kFrameCues in one frame, or past a full command ring
     const PlayRecord* playLog() const { return playLog_.data(); }
     int playLogSize() const { return playLogSize_; }
     // The music loop the running scene asked for (index into the table's
@@ -160,7 +165,7 @@ private:
     int suppressed_ = 0, unknown_ = 0, dropped_ = 0;
     bool soundActive_ = true, musicActive_ = true, paused_ = false;
     bool ducked_ = false;
-    int scene_ = -2;           // build index the music follows (-2: none seen yet)
+    int scene_ = -2;  // build index the music follows (-2: none seen yet)
     int music_ = -1;
     int sentMusic_ = -1;
     std::unique_ptr<AudioDevice> device_;

@@ -30,7 +30,9 @@ public:
     }
 
     // Either side: nothing waits (a snapshot; the other side may move on).
-    bool empty() const { return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire); }
+    bool empty() const {
+        return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
+    }
 
 private:
     std::array<T, N> slots_{};

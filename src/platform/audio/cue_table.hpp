@@ -28,10 +28,10 @@ namespace platform::audio {
 // a longer pause starts again at `base` (the collect tick rising with a
 // run of notes). step 0: always `base`.
 struct PitchRule {
-    float base = 1.f;          // playback rate, 0.25..4
-    float step = 0.f;          // semitones a raise, -12..12
-    int steps = 0;             // most steps, 0..48
-    float reset = 0.f;         // s of pause that start the rise again, >= 0
+    float base = 1.f;   // playback rate, 0.25..4
+    float step = 0.f;   // semitones a raise, -12..12
+    int steps = 0;      // most steps, 0..48
+    float reset = 0.f;  // s of pause that start the rise again, >= 0
     // The rate of the raise number `streak` (0 the first of a run).
     float Rate(int streak) const;
 };
@@ -41,10 +41,10 @@ inline constexpr size_t kMaxCueName = 23;
 
 struct CueDef {
     std::string name;
-    std::string file;   // asset path of the sound ("sounds/collect_tick.wav")
-    int sound = -1;     // index into CueTable::files
-    float volume = 1.f; // 0..1
-    int voices = 4;     // most copies at once, 1..16
+    std::string file;    // asset path of the sound ("sounds/collect_tick.wav")
+    int sound = -1;      // index into CueTable::files
+    float volume = 1.f;  // 0..1
+    int voices = 4;      // most copies at once, 1..16
     // s: a raise this soon after the cue's previous raise plays nothing (a
     // row of notes through one gate is one whoosh); 0 plays every raise.
     float cooldown = 0.f;
@@ -65,13 +65,13 @@ struct TableProblem {
 };
 
 struct CueTable {
-    std::vector<CueDef> cues;                                 // in the file's order of names (sorted)
+    std::vector<CueDef> cues;  // in the file's order of names (sorted)
     std::vector<MusicDef> music;
     std::vector<std::pair<std::string, std::string>> scenes;  // scene name -> music loop name
     // Engine events -> cue: "click" (a UI button clicked). -1: none.
     int clickCue = -1;
-    float crossfade = 1.f;  // s a music change takes
-    float duck = 0.3f;      // music gain while ducked, 0..1
+    float crossfade = 1.f;           // s a music change takes
+    float duck = 0.3f;               // music gain while ducked, 0..1
     std::vector<std::string> files;  // every sound file named, once each: the sound bank's order
 
     int FindCue(std::string_view name) const;
@@ -87,7 +87,8 @@ bool LoadCueTable(const std::filesystem::path& root, const std::string& path, Cu
                   std::vector<SoundData>& bank, std::vector<TableProblem>& problems);
 
 // A sound file's check alone (`tillrider check` on a file under sounds/).
-bool CheckSoundFile(const std::filesystem::path& root, const std::string& path, std::vector<TableProblem>& problems);
+bool CheckSoundFile(const std::filesystem::path& root, const std::string& path,
+                    std::vector<TableProblem>& problems);
 
 // The game's cue table.
 inline constexpr const char* kCueTablePath = "sounds/cues.json";

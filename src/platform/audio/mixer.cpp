@@ -21,7 +21,8 @@ Mixer::Voice* Mixer::FreeVoice() {
         if (!v.active) return &v;
         // Rather a retiring voice than a sounding one, then the oldest effect; music last.
         auto rank = [](const Voice& x) { return x.retiring ? 0 : x.music ? 2 : 1; };
-        if (!oldest || rank(v) < rank(*oldest) || (rank(v) == rank(*oldest) && v.order < oldest->order)) oldest = &v;
+        if (!oldest || rank(v) < rank(*oldest) || (rank(v) == rank(*oldest) && v.order < oldest->order))
+            oldest = &v;
     }
     return oldest;
 }
@@ -58,7 +59,8 @@ void Mixer::Apply(const MixCommand& c) {
             v->step = std::clamp(static_cast<double>(c.pitch), 0.125, 8.0) * s.rate / rate_;
             v->gain = std::clamp(c.gain, 0.f, 1.f);
             v->order = nextOrder_++;
-            if (startCount_ < kStartLog) startLog_[static_cast<size_t>(startCount_++)] = {c.tag, c.sound, framesMixed_};
+            if (startCount_ < kStartLog)
+                startLog_[static_cast<size_t>(startCount_++)] = {c.tag, c.sound, framesMixed_};
             break;
         }
         case K::Music: {
@@ -109,7 +111,8 @@ void Mixer::Mix(int16_t* out, int frames) {
     for (int f = 0; f < frames; ++f) {
         if (duck_ != duckTarget_) {
             duck_ += duckStep_;
-            if ((duckStep_ >= 0.f && duck_ >= duckTarget_) || (duckStep_ < 0.f && duck_ <= duckTarget_)) duck_ = duckTarget_;
+            if ((duckStep_ >= 0.f && duck_ >= duckTarget_) || (duckStep_ < 0.f && duck_ <= duckTarget_))
+                duck_ = duckTarget_;
         }
         float l = 0.f, r = 0.f;
         for (Voice& v : voices_) {
@@ -125,7 +128,9 @@ void Mixer::Mix(int16_t* out, int frames) {
             // The next frame for the interpolation: the loop's start for music, silence past an effect's end.
             const size_t j = i + 1 < n ? i + 1 : v.music ? 0 : n;
             auto at = [&](size_t k, int ch) {
-                return k < n ? static_cast<float>(s.samples[k * static_cast<size_t>(s.channels) + static_cast<size_t>(ch)]) : 0.f;
+                return k < n ? static_cast<float>(
+                                   s.samples[k * static_cast<size_t>(s.channels) + static_cast<size_t>(ch)])
+                             : 0.f;
             };
             const float bus = v.music ? musicVolume_ * duck_ : sfxVolume_;
             const float g = v.gain * v.fade * bus * (1.f / 32768.f);
@@ -140,7 +145,9 @@ void Mixer::Mix(int16_t* out, int frames) {
             r += sr * g;
             if (v.fade != v.fadeTarget) {
                 v.fade += v.fadeStep;
-                if ((v.fadeStep >= 0.f && v.fade >= v.fadeTarget) || (v.fadeStep < 0.f && v.fade <= v.fadeTarget)) v.fade = v.fadeTarget;
+                if ((v.fadeStep >= 0.f && v.fade >= v.fadeTarget) ||
+                    (v.fadeStep < 0.f && v.fade <= v.fadeTarget))
+                    v.fade = v.fadeTarget;
             }
             if (v.retiring && v.fade <= 0.f) {
                 v.active = false;

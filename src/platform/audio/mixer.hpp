@@ -42,7 +42,7 @@ struct StartRecord {
 class Mixer {
 public:
     static constexpr int kVoices = 32;
-    static constexpr int kStartLog = 1024;      // start records kept (the first ones of a run)
+    static constexpr int kStartLog = 1024;           // start records kept (the first ones of a run)
     static constexpr float kRetireSeconds = 0.005f;  // fade of a voice retired past its sound's cap
 
     // `bank` outlives the mixer and does not change while it mixes; `rate`
@@ -68,14 +68,14 @@ public:
 private:
     struct Voice {
         bool active = false;
-        bool music = false;    // the music bus, looping
-        bool retiring = false; // fading out to stop (retired, or the old loop of a crossfade)
+        bool music = false;     // the music bus, looping
+        bool retiring = false;  // fading out to stop (retired, or the old loop of a crossfade)
         uint16_t sound = 0;
-        double pos = 0.0;      // frames into the sound
-        double step = 1.0;     // source frames per output frame
+        double pos = 0.0;   // frames into the sound
+        double step = 1.0;  // source frames per output frame
         float gain = 1.f;
         float fade = 1.f, fadeTarget = 1.f, fadeStep = 0.f;  // ramp per output frame
-        uint64_t order = 0;    // start order, for retiring the oldest
+        uint64_t order = 0;                                  // start order, for retiring the oldest
     };
     Voice* FreeVoice();
     void Ramp(Voice& v, float target, float seconds);

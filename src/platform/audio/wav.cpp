@@ -8,8 +8,10 @@ namespace platform::audio {
 namespace {
 
 uint32_t U32(std::string_view b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 uint16_t U16(std::string_view b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
@@ -44,7 +46,8 @@ bool ParseWav(std::string_view b, SoundData& out, std::string& why) {
             bits = U16(b, body + 14);
             // 0xFFFE (extensible) carries plain PCM too; its sub-format is not read.
             if (format != 1 && format != 0xFFFE) {
-                why = "integer PCM only, this file has format " + std::to_string(format) + (format == 3 ? " (float)" : "");
+                why = "integer PCM only, this file has format " + std::to_string(format) +
+                      (format == 3 ? " (float)" : "");
                 return false;
             }
             if (out.channels != 1 && out.channels != 2) {
@@ -66,11 +69,14 @@ bool ParseWav(std::string_view b, SoundData& out, std::string& why) {
                 return false;
             }
             const size_t bytesPer = static_cast<size_t>(bits / 8);
-            const size_t n = size / bytesPer / static_cast<size_t>(out.channels) * static_cast<size_t>(out.channels);
+            const size_t n =
+                size / bytesPer / static_cast<size_t>(out.channels) * static_cast<size_t>(out.channels);
             out.samples.resize(n);
             for (size_t i = 0; i < n; ++i)
-                out.samples[i] = bits == 16 ? static_cast<int16_t>(U16(b, body + 2 * i))
-                                            : static_cast<int16_t>((static_cast<int>(static_cast<uint8_t>(b[body + i])) - 128) << 8);
+                out.samples[i] = bits == 16
+                                     ? static_cast<int16_t>(U16(b, body + 2 * i))
+                                     : static_cast<int16_t>(
+                                           (static_cast<int>(static_cast<uint8_t>(b[body + i])) - 128) << 8);
             if (n == 0) {
                 why = "no samples";
                 return false;

@@ -1,6 +1,8 @@
 // The audio of an engine: cues counted and pitched at the end of their frame,
 // the switches, and (through an offline device whose output the test pulls)
 // what the mixer is told: the cue itself, the scene's music, the duck.
+#include "platform/audio/audio_module.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/scene_manager.hpp"
@@ -85,7 +86,8 @@ TEST_F(AudioFixture, MusicFollowsTheSceneCrossfadingAndStopsWithItsSwitch) {
     audio().OpenOfflineDevice(kRate);
     const int start = engine.scenes().AddScene("start", [](SceneBuildContext&) { return BuildStatus::Done; });
     const int game = engine.scenes().AddScene("game", [](SceneBuildContext&) { return BuildStatus::Done; });
-    const int other = engine.scenes().AddScene("unlisted", [](SceneBuildContext&) { return BuildStatus::Done; });
+    const int other =
+        engine.scenes().AddScene("unlisted", [](SceneBuildContext&) { return BuildStatus::Done; });
     const auto& music = audio().table().music;
     auto soundOf = [&](const char* loop) { return audio().table().FindMusic(loop)->sound; };
     ASSERT_TRUE(engine.scenes().LoadScene(start));
@@ -99,7 +101,8 @@ TEST_F(AudioFixture, MusicFollowsTheSceneCrossfadingAndStopsWithItsSwitch) {
     EXPECT_EQ(audio().mixer()->Playing(soundOf("menu")), 1) << "the menu loop fades out under the ride loop";
     ASSERT_TRUE(engine.scenes().LoadScene(other));
     engine.Frame(kFrame);
-    EXPECT_EQ(music[static_cast<size_t>(audio().music())].name, "ride") << "a scene without a loop keeps the one playing";
+    EXPECT_EQ(music[static_cast<size_t>(audio().music())].name, "ride")
+        << "a scene without a loop keeps the one playing";
     audio().SetMusicActive(false);
     engine.Frame(kFrame);
     Pull(kRate * 2);  // past the crossfade
@@ -121,7 +124,8 @@ TEST_F(AudioFixture, MusicDucksWhileAFullScreenAdIsOpen) {
     engine.Frame(kFrame);
     Pull(kRate * 2);  // the loop faded in
     // Whole turns of the loop, whose parts differ in loudness.
-    const audio::SoundData& loop = audio().bank()[static_cast<size_t>(audio().table().FindMusic("ride")->sound)];
+    const audio::SoundData& loop =
+        audio().bank()[static_cast<size_t>(audio().table().FindMusic("ride")->sound)];
     const int turn = static_cast<int>(loop.frames() * kRate / static_cast<size_t>(loop.rate));
     const double full = Pull(turn);
     ads.open = true;

@@ -1,14 +1,13 @@
 // The cue table: the game's own loads, and every mistake a designer can make
 // is reported with the file and the field.
-#include <gtest/gtest.h>
+#include "platform/audio/cue_table.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "platform/audio/cue_table.hpp"
 
 namespace {
 
@@ -37,8 +36,8 @@ TEST(PitchRule, ClimbsBySemitonesUpToItsSteps) {
 
 struct BadTable {
     const char* name;
-    const char* json;    // sounds/cues.json of a scratch folder that also has sounds/ok.wav and sounds/text.wav
-    const char* file;    // the file the problem names
+    const char* json;  // sounds/cues.json of a scratch folder that also has sounds/ok.wav and sounds/text.wav
+    const char* file;  // the file the problem names
     const char* field;
     const char* says;
 };
@@ -71,24 +70,26 @@ TEST_P(CueTableRefuses, NamingFileAndField) {
 INSTANTIATE_TEST_SUITE_P(
     CueTable, CueTableRefuses,
     ::testing::Values(
-        BadTable{"MissingFile", R"({"cues": {"tick": {"sound": "sounds/gone.wav"}}})", "sounds/cues.json", "cues.tick.sound",
-                 "no such sound file"},
-        BadTable{"NoSound", R"({"cues": {"tick": {"volume": 0.5}}})", "sounds/cues.json", "cues.tick.sound", "no sound named"},
-        BadTable{"NotAudio", R"({"cues": {"tick": {"sound": "sounds/text.wav"}}})", "sounds/cues.json", "cues.tick.sound",
-                 "not a RIFF/WAVE"},
-        BadTable{"OutsideSounds", R"({"cues": {"tick": {"sound": "../secret.wav"}}})", "sounds/cues.json", "cues.tick.sound",
-                 "under sounds/"},
-        BadTable{"UnknownKey", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "loud": 1}}})", "sounds/cues.json",
-                 "cues.tick.loud", "unknown key"},
-        BadTable{"VolumeRange", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "volume": 2}}})", "sounds/cues.json",
-                 "cues.tick.volume", "outside 0..1"},
-        BadTable{"PitchSteps", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "pitch": {"steps": 1.5}}}})", "sounds/cues.json",
-                 "cues.tick.pitch.steps", "whole number"},
-        BadTable{"SceneWithoutLoop", R"({"cues": {}, "music": {}, "scenes": {"game": "ride"}})", "sounds/cues.json", "scenes.game",
-                 "no music loop \"ride\""},
+        BadTable{"MissingFile", R"({"cues": {"tick": {"sound": "sounds/gone.wav"}}})", "sounds/cues.json",
+                 "cues.tick.sound", "no such sound file"},
+        BadTable{"NoSound", R"({"cues": {"tick": {"volume": 0.5}}})", "sounds/cues.json", "cues.tick.sound",
+                 "no sound named"},
+        BadTable{"NotAudio", R"({"cues": {"tick": {"sound": "sounds/text.wav"}}})", "sounds/cues.json",
+                 "cues.tick.sound", "not a RIFF/WAVE"},
+        BadTable{"OutsideSounds", R"({"cues": {"tick": {"sound": "../secret.wav"}}})", "sounds/cues.json",
+                 "cues.tick.sound", "under sounds/"},
+        BadTable{"UnknownKey", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "loud": 1}}})",
+                 "sounds/cues.json", "cues.tick.loud", "unknown key"},
+        BadTable{"VolumeRange", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "volume": 2}}})",
+                 "sounds/cues.json", "cues.tick.volume", "outside 0..1"},
+        BadTable{"PitchSteps", R"({"cues": {"tick": {"sound": "sounds/ok.wav", "pitch": {"steps": 1.5}}}})",
+                 "sounds/cues.json", "cues.tick.pitch.steps", "whole number"},
+        BadTable{"SceneWithoutLoop", R"({"cues": {}, "music": {}, "scenes": {"game": "ride"}})",
+                 "sounds/cues.json", "scenes.game", "no music loop in \"music\" named \"ride\""},
         BadTable{"NoCues", R"({"music": {}})", "sounds/cues.json", "cues", "must be an object"},
         BadTable{"NotJson", R"({"cues": )", "sounds/cues.json", "", "not a JSON object"},
-        BadTable{"Crossfade", R"({"cues": {}, "crossfade": -1})", "sounds/cues.json", "crossfade", "outside"}),
+        BadTable{"Crossfade", R"({"cues": {}, "crossfade": -1})", "sounds/cues.json", "crossfade",
+                 "outside"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The mixer: caps on copies of a sound, the music crossfade and duck, pitch,
 // the limiter and the start log, driven frame by frame without a device.
+#include "platform/audio/mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/audio/mixer.hpp"
-
 namespace {
 
-using platform::audio::Mixer;
 using platform::audio::MixCommand;
+using platform::audio::Mixer;
 using platform::audio::SoundData;
 using K = MixCommand::Kind;
 
@@ -22,7 +22,8 @@ SoundData Square(size_t frames, float level, int period = 48) {
     s.rate = kRate;
     s.channels = 1;
     for (size_t i = 0; i < frames; ++i)
-        s.samples.push_back(static_cast<int16_t>(((i / static_cast<size_t>(period / 2)) % 2 ? -1 : 1) * level * 32767));
+        s.samples.push_back(
+            static_cast<int16_t>(((i / static_cast<size_t>(period / 2)) % 2 ? -1 : 1) * level * 32767));
     return s;
 }
 
@@ -160,8 +161,10 @@ TEST_P(SoftLimitCurve, BendsOnlyAboveTheKnee) {
     EXPECT_LE(y, GetParam().hi);
 }
 INSTANTIATE_TEST_SUITE_P(Mixer, SoftLimitCurve,
-                         ::testing::Values(LimitCase{"Quiet", 0.5f, 0.5f, 0.5f}, LimitCase{"Knee", 0.8f, 0.8f, 0.8f},
-                                           LimitCase{"Over", 1.2f, 0.95f, 0.9999f}, LimitCase{"FarOver", 8.f, 0.99f, 1.f},
+                         ::testing::Values(LimitCase{"Quiet", 0.5f, 0.5f, 0.5f},
+                                           LimitCase{"Knee", 0.8f, 0.8f, 0.8f},
+                                           LimitCase{"Over", 1.2f, 0.95f, 0.9999f},
+                                           LimitCase{"FarOver", 8.f, 0.99f, 1.f},
                                            LimitCase{"NegativeOver", -1.2f, -0.9999f, -0.95f}),
                          [](const auto& info) { return std::string(info.param.name); });
 

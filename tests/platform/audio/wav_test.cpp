@@ -1,11 +1,11 @@
 // The sound file reader: the formats the game ships play, everything else is
 // refused with the reason (the check and the loader quote it).
+#include "platform/audio/wav.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "platform/audio/wav.hpp"
 
 namespace {
 
@@ -20,10 +20,12 @@ std::string Le(uint32_t v, int bytes) {
 
 // A WAV file with the given format fields and `data` as the sample bytes.
 std::string Wav(int format, int channels, int rate, int bits, const std::string& data, bool fmtFirst = true) {
-    const std::string fmt = "fmt " + Le(16, 4) + Le(static_cast<uint32_t>(format), 2) + Le(static_cast<uint32_t>(channels), 2) +
-                            Le(static_cast<uint32_t>(rate), 4) + Le(static_cast<uint32_t>(rate * channels * bits / 8), 4) +
-                            Le(static_cast<uint32_t>(channels * bits / 8), 2) + Le(static_cast<uint32_t>(bits), 2);
-    const std::string dat = "data" + Le(static_cast<uint32_t>(data.size()), 4) + data + (data.size() % 2 ? std::string(1, '\0') : "");
+    const std::string fmt =
+        "fmt " + Le(16, 4) + Le(static_cast<uint32_t>(format), 2) + Le(static_cast<uint32_t>(channels), 2) +
+        Le(static_cast<uint32_t>(rate), 4) + Le(static_cast<uint32_t>(rate * channels * bits / 8), 4) +
+        Le(static_cast<uint32_t>(channels * bits / 8), 2) + Le(static_cast<uint32_t>(bits), 2);
+    const std::string dat = "data" + Le(static_cast<uint32_t>(data.size()), 4) + data +
+                            (data.size() % 2 ? std::string(1, '\0') : "");
     const std::string list = "LIST" + Le(3, 4) + "abc" + std::string(1, '\0');  // an odd chunk, padded
     const std::string body = "WAVE" + list + (fmtFirst ? fmt + dat : dat + fmt);
     return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
@@ -32,7 +34,9 @@ std::string Wav(int format, int channels, int rate, int bits, const std::string&
 TEST(Wav, ReadsSixteenBitStereoPastOtherChunks) {
     SoundData s;
     std::string why;
-    ASSERT_TRUE(ParseWav(Wav(1, 2, 44100, 16, Le(0x7FFF, 2) + Le(0x8000, 2) + Le(1, 2) + Le(0xFFFF, 2)), s, why)) << why;
+    ASSERT_TRUE(
+        ParseWav(Wav(1, 2, 44100, 16, Le(0x7FFF, 2) + Le(0x8000, 2) + Le(1, 2) + Le(0xFFFF, 2)), s, why))
+        << why;
     EXPECT_EQ(s.rate, 44100);
     EXPECT_EQ(s.channels, 2);
     ASSERT_EQ(s.frames(), 2u);
