@@ -29,6 +29,8 @@ public:
     void Pull(int16_t* out, int frames);
     void Close();
     bool open() const { return id_ != 0 || offline_; }
+    // An SDL device that is open and not paused (hidden, in the background or paused by the game).
+    bool playing() const { return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PLAYING; }
     // Main thread: false when the ring is full (the audio thread is stuck).
     bool Push(const MixCommand& c) { return ring_.Push(c); }
     void SetPaused(bool paused);

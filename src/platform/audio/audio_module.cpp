@@ -213,6 +213,7 @@ void AudioModule::CloseDevice() {
 }
 
 bool AudioModule::deviceOpen() const { return device_ && device_->open(); }
+bool AudioModule::devicePlaying() const { return device_ && device_->playing(); }
 
 std::vector<StartRecord> AudioModule::deviceStarts() const {
     std::vector<StartRecord> out;

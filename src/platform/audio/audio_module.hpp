@@ -109,6 +109,8 @@ public:
     // Closes it; its start log stays readable (deviceStarts).
     void CloseDevice();
     bool deviceOpen() const;
+    // The SDL device is open and playing (not paused, the window not hidden).
+    bool devicePlaying() const;
     // "pulseaudio", "disk", ... of the open (or last open) device; empty for none.
     const std::string& driver() const { return driver_; }
     int outputRate() const { return outputRate_; }

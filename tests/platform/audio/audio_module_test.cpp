@@ -1,6 +1,8 @@
 // The audio of an engine: cues counted and pitched at the end of their frame,
 // the switches, and (through an offline device whose output the test pulls)
 // what the mixer is told: the cue itself, the scene's music, the duck.
+#include <SDL2/SDL.h>
+
 #include "platform/audio/audio_module.hpp"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,42 @@ TEST_F(AudioFixture, ADeviceWaitingForTheFirstPressOpensThenAndNotBefore) {
     engine.input().Queue(Input::EventKind::Down, {10.f, 10.f});
     engine.Frame(kFrame);
     EXPECT_FALSE(audio().deviceOpen()) << "only the first press opens it";
+    ::unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioFixture, AHiddenWindowOrAPauseStopsTheDeviceUntilItIsBack) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    std::string why;
+    ASSERT_TRUE(audio().OpenDevice(why)) << why;
+    EXPECT_TRUE(audio().devicePlaying());
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);  // watchers see it at once
+    };
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_FALSE(audio().devicePlaying()) << "minimised";
+    window(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(audio().devicePlaying());
+    window(SDL_WINDOWEVENT_HIDDEN);
+    EXPECT_FALSE(audio().devicePlaying()) << "hidden (a browser tab in the background)";
+    window(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_TRUE(audio().devicePlaying());
+    audio().SetPaused(true);
+    EXPECT_FALSE(audio().devicePlaying()) << "paused";
+    window(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_FALSE(audio().devicePlaying()) << "shown again but still paused";
+    audio().SetPaused(false);
+    EXPECT_TRUE(audio().devicePlaying());
+    audio().CloseDevice();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
     ::unsetenv("SDL_AUDIODRIVER");
 }
 
