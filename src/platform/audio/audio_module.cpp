@@ -81,7 +81,8 @@ void AudioModule::EndFrame() {
         const int cue =
             r.length <= kMaxCueName ? table_.FindCue(std::string_view(r.name.data(), r.length)) : -1;
         if (cue < 0) {
-            if (unknown_++ == 0)
+            // Without a table (a test's bare engine) every cue is unknown: nothing to warn about.
+            if (unknown_++ == 0 && !table_.cues.empty())
                 log::Warningf(
                     "audio: cue \"{}\" is not in the cue table {} (the first unknown cue; later ones are "
                     "counted)",
