@@ -84,7 +84,8 @@ struct Reader {
             if (name.rfind("//", 0) != 0) each(name, std::string(key) + "." + name, entry);
     }
     void Keys(const Json& obj, const std::string& field, std::initializer_list<const char*> known) {
-        for (const auto& [k, v] : obj.items()) {
+        for (const auto& item : obj.items()) {
+            const std::string& k = item.key();  // a name, not a binding: lambdas capture it (clang 14)
             if (k.rfind("//", 0) == 0) continue;  // comments
             if (std::find_if(known.begin(), known.end(), [&](const char* n) { return k == n; }) ==
                 known.end()) {
