@@ -6,7 +6,8 @@
 namespace platform::audio {
 
 float SoftLimit(float x) {
-    constexpr float knee = 0.8f, room = 1.f - knee;
+    // The ceiling stays a little under 1: however many voices pile up, no sample reaches full scale.
+    constexpr float knee = 0.8f, ceiling = 0.999f, room = ceiling - knee;
     const float a = std::fabs(x);
     if (a <= knee) return x;
     const float y = knee + room * std::tanh((a - knee) / room);

@@ -92,7 +92,7 @@ private:
 };
 
 // The limiter's curve: x below 0.8 in magnitude unchanged, above it bent
-// smoothly towards (never past) 1.
+// smoothly towards (never past) 0.999.
 float SoftLimit(float x);
 
 }  // namespace platform::audio

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Mixer, SoftLimitCurve,
                          ::testing::Values(LimitCase{"Quiet", 0.5f, 0.5f, 0.5f},
                                            LimitCase{"Knee", 0.8f, 0.8f, 0.8f},
                                            LimitCase{"Over", 1.2f, 0.95f, 0.9999f},
-                                           LimitCase{"FarOver", 8.f, 0.99f, 1.f},
+                                           LimitCase{"FarOver", 8.f, 0.99f, 0.999f},
                                            LimitCase{"NegativeOver", -1.2f, -0.9999f, -0.95f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
