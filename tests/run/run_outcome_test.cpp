@@ -10,6 +10,7 @@
 #include "platform/services/recording_analytics.hpp"
 #include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
+#include "support/stack_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {
@@ -69,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(Stored, SoundAtStart,
                                            SoundCase{"SoundOff", 0, 1, false, true}, SoundCase{"MusicOff", 1, 0, true, false},
                                            SoundCase{"TwoIsOff", 2, 2, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class RunStart : public support::GameTest {};
+
+// The game manager on its own (a scene without the level catalogue, which
+// sets it too): its start runs time at full speed whatever was left before.
+TEST_F(RunStart, TimeRunsAtFullSpeedWhateverTheSceneBeforeLeft) {
+    support::StackScene scene(engine);
+    engine.time().SetTimeScale(0.5f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
+}
 
 // With an analytics reporter that outlives the loads, counting level ends.
 class RunOutcome : public support::ScreensTest {
