@@ -1,5 +1,5 @@
-// Asset files read by the renderer (models, images and fonts, particle
-// looks) may come from an assets folder outside the repository: what lies
+// Asset files read by the renderer and the audio (models, images and fonts,
+// particle looks, sounds and the cue table) may come from an assets folder outside the repository: what lies
 // under an asset's name is read only when it is a regular file. A FIFO would
 // block the loader for good and a link to a device would be read for ever;
 // both are refused at once with a message naming the asset.
@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/cue_table.hpp"
+#include "platform/audio/wav.hpp"
 #include "platform/render/data/particle_look.hpp"
 #include "platform/render/gl/image_file.hpp"
 #include "platform/render/model/model.hpp"
@@ -92,6 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
                      platform::ParticleLook look;
                      std::vector<std::string> errors;
                      if (!platform::LoadParticleLook(root, name, look, errors) && !errors.empty()) error = errors[0];
+                 }},
+        KindCase{"Sound", "sounds/collect.wav",
+                 [](const fs::path& root, const std::string& name, std::string& error) {
+                     platform::audio::SoundData sound;
+                     std::string why;
+                     if (!platform::audio::LoadWavFile(root / name, sound, why)) error = name + ": " + why;
+                 }},
+        KindCase{"CueTable", "sounds/cues.json",
+                 [](const fs::path& root, const std::string& name, std::string& error) {
+                     platform::audio::CueTable table;
+                     std::vector<platform::audio::SoundData> bank;
+                     std::vector<platform::audio::TableProblem> problems;
+                     if (!platform::audio::LoadCueTable(root, name, table, bank, problems) && !problems.empty())
+                         error = problems[0].file + ": " + problems[0].message;
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
