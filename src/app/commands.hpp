@@ -79,6 +79,7 @@ struct BalanceOptions {
     unsigned seed = 1;                                      // --seed: the first run's
     int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
     float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost
+    std::string chart;                                      // --chart FILE.png: the report drawn too (app/balance_chart.hpp)
 };
 struct SoakOptions : RunOptions {
     SoakOptions() { recordAnalytics = false; }  // a kept event list would grow with every load
