@@ -52,6 +52,7 @@ struct PlayOptions : RunOptions {
     // Frames a second the window runs at (kMinPlayFps..kMaxPlayFps), paced
     // by the front end with vsync off; 0: the game's targetFrameRate, with vsync.
     int fps = 0;
+    bool watch = false;  // --watch: check and reload the scene when a file under assets/ is saved (app/play_watch.hpp)
 };
 inline constexpr int kMinPlayFps = 10, kMaxPlayFps = 1000;
 struct SimOptions : RunOptions {

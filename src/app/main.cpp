@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
                         "write the session's input to this trace file when the window closes, with the seed, --set, "
                         "--ads, --scene, the stored settings, the asset set and every frame time (replay it with "
                         "sim --input or shot --input)");
+    playCmd->add_flag("--watch", play.watch,
+                      "when a file under assets/ is saved: check the assets and reload the game scene at the same "
+                      "level (a problem is shown in the window and here, and the running scene goes on)");
     playCmd->add_option_function<std::string>(
         "--fps",
         [&play](const std::string& v) {
