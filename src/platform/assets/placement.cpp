@@ -453,6 +453,12 @@ void ExpandPlacement(const Json& entry, const std::filesystem::path& root, std::
     for (const char* k : {"row", "grid", "each", "preset"}) own.erase(k);
     Merge(base, own);
     const size_t count = columns * rows;
+    // The copies are JSON held while the file builds: as much as one file may be, at most.
+    if (const size_t bytes = base.dump().size(); bytes > 0 && count > kMaxAssetFileBytes / bytes) {
+        p.push_back({"", "the " + std::to_string(count) + " copies of this " + kind + " would hold more than " +
+                             std::to_string(kMaxAssetFileBytes >> 20) + " MB of entries; make fewer or smaller ones"});
+        return;
+    }
     std::vector<PlacementCopy> copies;
     copies.reserve(count);
     for (size_t r = 0; r < rows; ++r)

@@ -133,11 +133,8 @@ TEST_P(BadPlacements, FirstMessageNamesThePlacementAndTheCopy) {
     const std::string text = std::string(R"({"objects": [)") + c.entry + "]}";
     EXPECT_FALSE(platform::assets::ValidateSceneText(*engine, "inline.json", text, errors));
     ASSERT_FALSE(errors.empty());
-    const AssetError& e = errors.front();
-    EXPECT_EQ(e.path, c.first.path);
-    EXPECT_EQ(e.object, c.first.object);
-    EXPECT_EQ(e.field, c.first.field);
-    EXPECT_EQ(e.message, c.first.message);
+    // The whole line a designer reads: file, JSON path with the copy, object, field, message.
+    EXPECT_EQ(errors.front().ToString(), c.first.ToString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadPlacements, ::testing::ValuesIn(kBadCases),
