@@ -1,5 +1,6 @@
 #include "app/play_watch.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/dp_manager.hpp"
@@ -12,6 +13,28 @@
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kOverlayColumns = 44;  // characters a line of the overlay shows in a 540 px wide window
+
+// Breaks `text` into lines of at most `columns`, at spaces where it can, each indented.
+std::string Wrap(const std::string& text, size_t columns) {
+    std::string out, line;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = std::min(text.size(), i + columns);
+        if (end < text.size()) {
+            const size_t space = text.rfind(' ', end);
+            if (space != std::string::npos && space > i) end = space + 1;
+        }
+        out += (out.empty() ? "  " : "\n  ") + text.substr(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
 
 FileWatch::FileWatch(fs::path root) : root_(std::move(root)), seen_(Scan()) {}
 
@@ -67,10 +90,11 @@ void PlayWatch::Reload(const std::vector<std::string>& changed) {
                      report.Summary().c_str());
         for (const auto& e : report.errors) std::fprintf(stderr, "  %s\n", e.ToString().c_str());
         std::fflush(stderr);
-        const std::string first = report.errors.front().ToString();
+        // The first problem, wrapped to the width of a phone's portrait window.
+        const std::string first = Wrap(report.errors.front().ToString(), kOverlayColumns);
         const size_t count = report.errors.size();
         overlay.SetLine("not reloaded", [first, count] {
-            return first + (count > 1 ? " (and " + std::to_string(count - 1) + " more: see the terminal)" : "");
+            return std::to_string(count) + (count > 1 ? " problems (see the terminal):\n" : " problem:\n") + first;
         });
         if (!showing_) overlayWasVisible_ = overlay.visible;
         overlay.visible = true;
