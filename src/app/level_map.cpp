@@ -27,6 +27,7 @@ constexpr float kMarkEvery = 10.f;    // units between distance marks
 constexpr float kLeftMargin = 34.f, kColumnGap = 18.f, kColumnPad = 12.f;
 constexpr float kHeading = 78.f, kLegend = 58.f;
 constexpr float kMinSheetWidth = 760.f;
+constexpr float kSamePlace = 2.f;     // units: losses this close are marked once
 
 const Rgba kText = HexColour("#e8ecf2"), kDim = HexColour("#8d96a8"), kMark = HexColour("#5b6273");
 const Rgba kTier[3] = {HexColour("#7dffb0"), HexColour("#ffc62e"), HexColour("#c58cff")};
@@ -209,6 +210,17 @@ Picture DrawLevelMap(const LevelPlan& plan, const RideLine* ride, float columnUn
         lx += w;
     }
 
+    // Losses at one place (a hand that takes note after note) are one mark with their sum.
+    std::vector<RideLine::Loss> losses;
+    if (ride)
+        for (const auto& l : ride->losses) {
+            auto same = std::find_if(losses.begin(), losses.end(), [&](const RideLine::Loss& m) {
+                return m.kind == l.kind && glm::length(m.at - l.at) < kSamePlace;
+            });
+            if (same != losses.end()) same->notes += l.notes;
+            else losses.push_back(l);
+        }
+
     for (int col = 0; col < columns; ++col) {
         const float z0 = plan.zMin + col * colUnits, z1 = z0 + colUnits;
         const float cx0 = kColumnGap + col * (colWidth + kColumnGap);
@@ -282,11 +294,14 @@ Picture DrawLevelMap(const LevelPlan& plan, const RideLine* ride, float columnUn
         if (ride) {
             const Rgba line = HexColour(kMapRide);
             for (size_t k = 1; k < ride->path.size(); ++k) pic.Line(P(ride->path[k - 1]), P(ride->path[k]), 2.f, line);
-            for (const auto& l : ride->losses) {
+            for (const auto& l : losses) {
                 const glm::vec2 p = P(l.at);
                 pic.Cross(p, 5.f, 3.f, HexColour("#ffffff"));
                 pic.Cross(p, 5.f, 1.5f, kLoss[l.kind]);
-                pic.Text(p.x + 7.f, p.y + 4.f, "-" + std::to_string(l.notes), 12.f, kText);
+                const std::string count = "-" + std::to_string(l.notes);
+                const float w = pic.TextWidth(count, 12.f);
+                pic.Rect(p.x + 6.f, p.y - 7.f, p.x + 10.f + w, p.y + 7.f, WithAlpha(HexColour(kMapBackground), 210));
+                pic.Text(p.x + 8.f, p.y + 4.f, count, 12.f, kText);
             }
         }
 

@@ -173,7 +173,7 @@ int RunMap(const MapOptions& o) {
     if (!o.bot.empty()) {
         int lost = 0;
         for (const auto& l : ride.losses) lost += l.notes;
-        std::printf("ride: %s %s, score %.0f, %.1f s, %d notes lost at %zu places\n", ride.policy.c_str(), ride.outcome.c_str(),
+        std::printf("ride: %s %s, score %.0f, %.1f s, %d notes lost in %zu losses\n", ride.policy.c_str(), ride.outcome.c_str(),
                     ride.score, ride.seconds, lost, ride.losses.size());
     }
     return kExitOk;
