@@ -1,7 +1,8 @@
 // What each of the ten levels builds: every object of the level template
 // (template copies and their children included) with its name, tag, active
 // flag, local placement and the fields that rows and towers generate (the
-// renderers' mesh, model and material, labels, colliders), compared with the
+// renderers' mesh, model and material, labels, colliders, the notes' tiers
+// and the models their references point at), compared with the
 // lists kept in tests/levels/built/. A level file written another way (rows
 // of notes, a tower of steps instead of hand-placed copies) must build the
 // same list. After a wanted change of a level: TILLRIDER_UPDATE_REFS=1, then
@@ -24,6 +25,7 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
 #include "support/game_test.hpp"
+#include "track/hit_check.hpp"
 
 namespace {
 
@@ -39,6 +41,14 @@ std::string Colour(const glm::vec4& c) {
     return "(" + Num(c.r) + " " + Num(c.g) + " " + Num(c.b) + " " + Num(c.a) + ")";
 }
 
+// Where a reference points: the target's names up from the level's root.
+std::string Target(const platform::GameObject* go) {
+    if (!go) return "none";
+    std::string s = go->name;
+    for (const platform::Transform* t = go->transform().parent(); t; t = t->parent()) s = t->gameObject().name + "/" + s;
+    return s;
+}
+
 std::string ComponentLine(platform::Component& c) {
     const auto* type = platform::assets::ComponentRegistry::Get().FindComponent(std::type_index(typeid(c)));
     std::string s = type ? type->name : std::string(typeid(c).name());
@@ -51,6 +61,12 @@ std::string ComponentLine(platform::Component& c) {
     }
     if (auto* t = dynamic_cast<platform::TextMesh*>(&c))
         s += " text=\"" + t->text + "\" color=" + Colour(t->color) + " size=" + Num(t->characterSize);
+    if (auto* h = dynamic_cast<HitCheck*>(&c)) {
+        s += std::string(h->goldCheck ? " gold" : "") + (h->gemCheck ? " gem" : "") + (h->atm ? " atm" : "") +
+             (h->main ? " main" : "") + " cash=" + Target(h->cash.Get()) + " goldModel=" + Target(h->gold.Get()) +
+             " gemModel=" + Target(h->gem.Get()) +
+             " scoreText=" + Target(h->scoreText.Get() ? &h->scoreText.Get()->gameObject() : nullptr);
+    }
     if (auto* b = dynamic_cast<platform::Collider*>(&c)) {
         s += std::string(b->isTrigger ? " trigger" : " solid") + " center=" + Vec(b->center);
         if (auto* box = dynamic_cast<platform::BoxCollider*>(&c)) s += " size=" + Vec(box->size);
