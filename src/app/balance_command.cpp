@@ -399,7 +399,7 @@ int RunBalance(const BalanceOptions& o) {
     if (!o.chart.empty()) {
         std::string heading = fmt::format("Balance of levels {}-{}: {} run{} a level and policy from seed {}", first, last,
                                           o.runs, o.runs == 1 ? "" : "s", o.seed);
-        for (const auto& [k, v] : o.sets) heading += fmt::format(", {}={}", k, v);
+        for (const SetOption& s : o.sets) heading += fmt::format(", {}={}", s.key, s.text);
         if (!WriteBalanceChart(rows, heading, o.chart, error)) {
             std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
             return 1;

@@ -10,8 +10,8 @@
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
-#include "track/hit_check.hpp"
-#include "track/traps.hpp"
+#include "run/hit_check.hpp"
+#include "run/traps.hpp"
 
 namespace app {
 

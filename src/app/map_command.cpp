@@ -9,6 +9,7 @@
 #include "app/game_session.hpp"
 #include "app/level_map.hpp"
 #include "app/run_watch.hpp"
+#include "app/set_option.hpp"
 #include "bot/autopilot.hpp"
 #include "bot/policy.hpp"
 #include "core/game_state.hpp"
@@ -16,8 +17,8 @@
 #include "platform/assets/asset_library.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace app {
 
@@ -80,7 +81,7 @@ int FindLevel(platform::assets::AssetLibrary& lib, const std::string& level, Fou
 // The autopilot rides catalogue level `index` from the start scene, as `sim --bot` does.
 bool Ride(const MapOptions& o, bot::Policy policy, int index, RideLine& ride, std::string& error) {
     RunOptions run;
-    run.sets = {{"level", std::to_string(index)}};
+    run.sets = {IntSetting("level", index)};
     run.seed = o.seed;
     GameSession session;
     if (!session.Start(run, error)) return false;

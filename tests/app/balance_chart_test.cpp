@@ -2,27 +2,23 @@
 // file that is not a PNG refused as a usage error before any run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "platform/render/gl/image_file.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(BalanceChart, IsWrittenBesideTheTable) {
-    const fs::path out = fs::path(::testing::TempDir()) / ("chart_" + std::to_string(::getpid()) + ".png");
-    const support::ToolRun r = support::RunTool("balance --levels 1-3 --bot careful greedy --runs 2 --chart '" + out.string() + "'");
+    const support::TempDir tmp("chart");
+    const std::string out = tmp.File("chart.png");
+    const support::ToolRun r = support::RunTool("balance --levels 1-3 --bot careful greedy --runs 2 --chart '" + out + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("lv policy"), std::string::npos) << "the table stays: " << r.out;
     platform::render::ImageRGBA img;
     std::string error;
-    ASSERT_TRUE(platform::render::LoadImageFile(out.string(), img, error)) << error;
-    fs::remove(out);
+    ASSERT_TRUE(platform::render::LoadImageFile(out, img, error)) << error;
     EXPECT_GT(img.width, 800);
     EXPECT_GT(img.height, 600);
     // The two policies' colours (blue careful, orange greedy) are drawn.

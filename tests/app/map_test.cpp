@@ -4,23 +4,19 @@
 // level names it refuses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/level_map.hpp"
 #include "platform/render/gl/image_file.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TempPng(const std::string& stem) {
-    return fs::path(::testing::TempDir()) / (stem + "_" + std::to_string(::getpid()) + ".png");
-}
 
 struct Rgb {
     int r, g, b;
@@ -68,14 +64,14 @@ Found Scan(const platform::render::ImageRGBA& img) {
 class MapOfLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(MapOfLevel, ShowsTheTrackAndTheFinish) {
-    const fs::path out = TempPng("map_" + std::to_string(GetParam()));
+    const support::TempDir tmp("map");
+    const fs::path out = tmp.File("map.png");
     const support::ToolRun r = support::RunTool("map " + std::to_string(GetParam()) + " --out '" + out.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("levels/level_"), std::string::npos) << r.out;
     platform::render::ImageRGBA img;
     std::string error;
     ASSERT_TRUE(platform::render::LoadImageFile(out.string(), img, error)) << error;
-    fs::remove(out);
     const Found f = Scan(img);
     // 8 pixels a unit: a column shows at least 80 units of track.
     EXPECT_GT(f.longestTrackRun, 500);
@@ -89,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(TenLevels, MapOfLevel, ::testing::Range(1, 11),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(MapCommand, DrawsTheAutopilotsRideAndCountsItsLosses) {
-    const fs::path out = TempPng("map_ride");
+    const support::TempDir tmp("map");
+    const fs::path out = tmp.File("ride.png");
     const support::ToolRun r = support::RunTool("map 10 --bot greedy --out '" + out.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     // The greedy policy rides into cards and machines on the tenth level.
@@ -98,7 +95,6 @@ TEST(MapCommand, DrawsTheAutopilotsRideAndCountsItsLosses) {
     platform::render::ImageRGBA img;
     std::string error;
     ASSERT_TRUE(platform::render::LoadImageFile(out.string(), img, error)) << error;
-    fs::remove(out);
     EXPECT_GT(Scan(img).ride, 2000) << "the ride's line";
 }
 
@@ -112,7 +108,8 @@ class MapRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(MapRefuses, WithAStatusAndAReason) {
     const RefusedCase& c = GetParam();
-    const support::ToolRun r = support::RunTool(std::string("map ") + c.args + " --out '" + TempPng("refused").string() + "'");
+    const support::TempDir tmp("map");
+    const support::ToolRun r = support::RunTool(std::string("map ") + c.args + " --out '" + tmp.File("refused.png") + "'");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
 }

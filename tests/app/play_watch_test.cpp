@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 
 namespace {
@@ -91,9 +92,8 @@ void Save(const fs::path& p, const std::string& text) {
 
 TEST(PlayWatch, ASavedLevelReloadsTheSceneAndABrokenOneIsReported) {
     if (!fs::exists(TILLRIDER_BINARY)) GTEST_SKIP() << "the tillrider program is not built";
-    const fs::path tmp = fs::path(::testing::TempDir()) / ("watch_" + std::to_string(::getpid()));
-    fs::remove_all(tmp);
-    fs::create_directories(tmp);
+    const support::TempDir dir("watch");
+    const fs::path tmp = dir.path();
     fs::copy(fs::path(TILLRIDER_TEST_DIR).parent_path() / "assets", tmp / "assets", fs::copy_options::recursive);
     fs::create_directories(tmp / "data");
     const fs::path level = tmp / "assets" / "levels" / "level_03.json";
@@ -116,7 +116,6 @@ TEST(PlayWatch, ASavedLevelReloadsTheSceneAndABrokenOneIsReported) {
     Save(level, good);
     EXPECT_TRUE(w.WaitFor("levels/level_03.json changed: reloaded the game scene at level 3")) << w.seen();
     EXPECT_TRUE(w.running());
-    fs::remove_all(tmp);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
 #include "support/game_test.hpp"
-#include "track/hit_check.hpp"
+#include "run/hit_check.hpp"
 
 namespace {
 
