@@ -9,6 +9,7 @@
 #include "platform/services/recording_analytics.hpp"
 #include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
+#include "support/stack_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {
@@ -37,6 +38,17 @@ INSTANTIATE_TEST_SUITE_P(Stored, HapticsAtStart,
                          ::testing::Values(HapticsCase{"None", -1, true}, HapticsCase{"One", 1, true},
                                            HapticsCase{"Zero", 0, false}, HapticsCase{"Two", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class RunStart : public support::GameTest {};
+
+// The game manager on its own (a scene without the level catalogue, which
+// sets it too): its start runs time at full speed whatever was left before.
+TEST_F(RunStart, TimeRunsAtFullSpeedWhateverTheSceneBeforeLeft) {
+    support::StackScene scene(engine);
+    engine.time().SetTimeScale(0.5f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
+}
 
 // With an analytics reporter that outlives the loads, counting level ends.
 class RunOutcome : public support::ScreensTest {
