@@ -385,43 +385,43 @@ void ExpandPlacement(const Json& entry, const std::filesystem::path& root, std::
     if (entry.contains("position"))
         p.push_back({"position", std::string("a ") + kind + " places its copies from its \"start\": leave out \"position\""});
 
-    const Json& spec = entry[kind];
+    const Json& layout = entry[kind];
     size_t columns = 1, rows = 1;
     double start[3] = {0, 0, 0}, across[3] = {0, 0, 0}, along[3] = {0, 0, 0};
     long long first = 1;
-    if (!spec.is_object()) {
+    if (!layout.is_object()) {
         p.push_back({kind, isRow ? "expected {\"count\": N, \"start\": [x, y, z], \"step\": [x, y, z]}"
                                  : "expected {\"columns\": C, \"rows\": R, \"start\": [x, y, z], \"across\": [x, y, z], "
                                    "\"along\": [x, y, z]}"});
     } else {
         const std::vector<std::string> keys = isRow ? std::vector<std::string>{"count", "start", "step", "first"}
                                                     : std::vector<std::string>{"columns", "rows", "start", "across", "along", "first"};
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = layout.begin(); it != layout.end(); ++it)
             if (!IsComment(it.key()) && std::find(keys.begin(), keys.end(), it.key()) == keys.end()) {
                 std::string list;
                 for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
                 p.push_back({Join(kind, it.key()), "unknown key " + Quote(it.key()) + " of a " + kind + " (" + list + ")"});
             }
         auto need = [&](const char* key) {
-            if (spec.contains(key)) return true;
+            if (layout.contains(key)) return true;
             p.push_back({kind, std::string("a ") + kind + " needs \"" + key + "\""});
             return false;
         };
         const std::string k = kind;
         if (isRow) {
-            if (need("count")) ReadCount(spec["count"], k + ".count", columns, p);
-            if (need("step")) ReadVec(spec["step"], k + ".step", across, p);
+            if (need("count")) ReadCount(layout["count"], k + ".count", columns, p);
+            if (need("step")) ReadVec(layout["step"], k + ".step", across, p);
         } else {
-            if (need("columns")) ReadCount(spec["columns"], k + ".columns", columns, p);
-            if (need("rows")) ReadCount(spec["rows"], k + ".rows", rows, p);
-            if (need("across")) ReadVec(spec["across"], k + ".across", across, p);
-            if (need("along")) ReadVec(spec["along"], k + ".along", along, p);
+            if (need("columns")) ReadCount(layout["columns"], k + ".columns", columns, p);
+            if (need("rows")) ReadCount(layout["rows"], k + ".rows", rows, p);
+            if (need("across")) ReadVec(layout["across"], k + ".across", across, p);
+            if (need("along")) ReadVec(layout["along"], k + ".along", along, p);
             if (columns * rows > kMaxPlacementCopies)
                 p.push_back({kind, "a grid makes at most " + std::to_string(kMaxPlacementCopies) + " copies"});
         }
-        if (need("start")) ReadVec(spec["start"], k + ".start", start, p);
-        if (spec.contains("first")) {
-            if (spec["first"].is_number_integer()) first = spec["first"].get<long long>();
+        if (need("start")) ReadVec(layout["start"], k + ".start", start, p);
+        if (layout.contains("first")) {
+            if (layout["first"].is_number_integer()) first = layout["first"].get<long long>();
             else p.push_back({k + ".first", "expected a whole number: the number {n} of the first copy"});
         }
     }
