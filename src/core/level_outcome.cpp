@@ -4,6 +4,8 @@
 // survives the reload that follows an end screen.
 #include "core/level_outcome.hpp"
 
+#include <limits>
+
 #include "core/dp_manager.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/services/services.hpp"
@@ -18,8 +20,10 @@ void BaseStart() {
 void BaseWin(GameState& state) {
     EX_UIManager* ui = EX_UIManager::Instance();
     if (ui) ui->ConfettiEnable();
-    // The next level is stored at the moment of winning.
-    ui_manager_detail::StoreLevel(ui_manager_detail::CurrentLevelNumber() + 1);
+    // The next level is stored at the moment of winning; the highest number
+    // stays where it is instead of wrapping round to the lowest.
+    const int n = ui_manager_detail::CurrentLevelNumber();
+    ui_manager_detail::StoreLevel(n == std::numeric_limits<int>::max() ? n : n + 1);
     state = GameState::Win;
     platform::Services::haptics().Pulse(platform::HapticKind::Success);
     // A win always awards three stars.

@@ -1,0 +1,79 @@
+// Events the queue lets go while its file cannot be appended to (more than
+// the memory bound waited, the file size limit here, a full disk in life) are
+// not lost silently: the count reaches the upload's "dropped" and a warning.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analytics_fixture.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/services/analytics_url.hpp"
+#include "platform/services/queue_file_analytics.hpp"
+
+using namespace platform;
+using analytics_test::TempDir;
+
+namespace {
+
+// Exit status 0 when the drops were counted, told and passed to the upload;
+// another value names the failing step. In a child: it lowers its own file
+// size limit.
+int OverflowWhileTheFileIsFull(const std::string& folder) {
+    log::SetEnabled(true);
+    log::StartCapture();
+    QueueFileOptions o;
+    o.folder = folder;
+    analytics::Endpoint nobody;  // nothing listens: the upload keeps everything and counts
+    std::string error;
+    if (!analytics::ParseEndpoint("http://127.0.0.1:9/collect", nobody, error)) return 10;
+    o.endpoint = nobody;
+    o.upload.maxQueued = 1000000;  // the upload's own bound drops nothing here
+    QueueFileAnalytics q(o);
+    q.LogEvent("before");
+    if (!q.Flush(std::chrono::seconds(10))) return 11;
+    struct stat st {};
+    if (::stat(q.path().c_str(), &st) != 0) return 12;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(st.st_size);  // not one more byte
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 13;
+    // Well over the memory bound, a frame's worth at a time.
+    const std::size_t lines = 2 * QueueFileAnalytics::kMaxUnwrittenBytes / 64;
+    for (std::size_t i = 0; i < lines; ++i) {
+        q.LogEvent("during_a_full_disk", "i", static_cast<std::int32_t>(i));
+        if (i % 1000 == 999) {
+            q.EndFrame();
+            q.Flush(std::chrono::milliseconds(20));  // the writer has tried
+        }
+    }
+    q.Flush(std::chrono::milliseconds(500));
+    const QueueFileAnalytics::Stats s = q.stats();
+    if (s.unwrittenDropped == 0) return 14;
+    if (s.upload.dropped != s.unwrittenDropped) return 15;
+    int told = 0;
+    for (const auto& l : log::StopCapture())
+        told += l.find("warning: analytics: ") == 0 && l.find("dropped") != std::string::npos;
+    if (told == 0) return 16;
+    return 0;
+}
+
+TEST(AnalyticsQueue, EventsDroppedWhileTheFileIsFullAreCountedForTheUploadAndTold) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(OverflowWhileTheFileIsFull(dir.path()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "check OverflowWhileTheFileIsFull for the failing step";
+}
+
+}  // namespace
