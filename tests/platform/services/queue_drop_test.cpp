@@ -1,10 +1,6 @@
 // Events the queue lets go while its file cannot be appended to (more than
 // the memory bound waited, the file size limit here, a full disk in life) are
 // not lost silently: the count reaches the upload's "dropped" and a warning.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -37,13 +33,7 @@ int OverflowWhileTheFileIsFull(const std::string& folder) {
     QueueFileAnalytics q(o);
     q.LogEvent("before");
     if (!q.Flush(std::chrono::seconds(10))) return 11;
-    struct stat st {};
-    if (::stat(q.path().c_str(), &st) != 0) return 12;
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = static_cast<rlim_t>(st.st_size);  // not one more byte
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 13;
+    if (!analytics_test::CapFileSizeAtItsSize(q.path())) return 12;  // not one more byte
     // Well over the memory bound, a frame's worth at a time.
     const std::size_t lines = 2 * QueueFileAnalytics::kMaxUnwrittenBytes / 64;
     for (std::size_t i = 0; i < lines; ++i) {
@@ -67,13 +57,8 @@ int OverflowWhileTheFileIsFull(const std::string& folder) {
 TEST(AnalyticsQueue, EventsDroppedWhileTheFileIsFullAreCountedForTheUploadAndTold) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(OverflowWhileTheFileIsFull(dir.path()));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "check OverflowWhileTheFileIsFull for the failing step";
+    EXPECT_EQ(analytics_test::ExitStatusInChild([&] { return OverflowWhileTheFileIsFull(dir.path()); }), 0)
+        << "check OverflowWhileTheFileIsFull for the failing step";
 }
 
 }  // namespace
