@@ -9,10 +9,10 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/physics_world.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
-#include "track/player_runner_controller.hpp"
-#include "track/traps.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/traps.hpp"
 
 namespace app {
 

@@ -28,8 +28,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ref.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
 
 namespace platform {
 class Engine;

@@ -23,8 +23,8 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/box_collider.hpp"
-#include "track/player_runner_controller.hpp"
-#include "track/traps.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/traps.hpp"
 
 namespace {
 

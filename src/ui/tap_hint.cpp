@@ -7,8 +7,8 @@
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/rect_transform.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 
 PLATFORM_REGISTER_COMPONENT(TapHint, PLATFORM_FIELD(TapHint, hint), PLATFORM_FIELD(TapHint, hand),
                             PLATFORM_FIELD(TapHint, dragDistance), PLATFORM_FIELD(TapHint, dragPeriod));

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/ui/text.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 

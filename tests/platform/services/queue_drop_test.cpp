@@ -43,10 +43,17 @@ int OverflowWhileTheFileIsFull(const std::string& folder) {
             q.Flush(std::chrono::milliseconds(20));  // the writer has tried
         }
     }
-    q.Flush(std::chrono::milliseconds(500));
-    const QueueFileAnalytics::Stats s = q.stats();
-    if (s.unwrittenDropped == 0) return 14;
-    if (s.upload.dropped != s.unwrittenDropped) return 15;
+    // The writer drops the last of them when it next tries; the count reaches
+    // the upload right after (another thread: wait for both to agree).
+    const bool settled = analytics_test::WaitUntil([&] {
+        q.Flush(std::chrono::milliseconds(20));
+        const QueueFileAnalytics::Stats s = q.stats();
+        // On a busy machine the ring may overflow too: those drops are the upload's as well.
+        return s.unwrittenDropped > 0 && s.upload.dropped == s.unwrittenDropped + s.ringDropped &&
+               q.stats().unwrittenDropped == s.unwrittenDropped;
+    });
+    if (!settled) return q.stats().unwrittenDropped == 0 ? 14 : 15;
+    q.Flush(std::chrono::milliseconds(100));  // the writer's warnings reach the log
     int told = 0;
     for (const auto& l : log::StopCapture())
         told += l.find("warning: analytics: ") == 0 && l.find("dropped") != std::string::npos;
