@@ -12,6 +12,8 @@
 // The rider's own contacts (obstacles, multiplier steps, the finish line)
 // are in player_runner_contacts.cpp; its object also carries a HitCheck with
 // `main` set, through which it collects loose notes.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/assets/asset_fields_fwd.hpp"
@@ -116,5 +118,6 @@ private:
     void StepLeft(platform::GameObject& step);
 
     glm::vec3 sweepFrom_{0.f};  // the rider's physics position at the last fixed step after the finish line
-    bool sweeping_ = false;     // sweepFrom_ is set
+    bool sweeping_ = false;     // sweepFrom_ is set; sweepSteps_ is found
+    std::vector<platform::Ref<platform::Component>> sweepSteps_;  // the level's multiplier steps, found once
 };

@@ -12,7 +12,9 @@
 // box lies in that sweep, yet touches the rider at neither end, is met and
 // left at once, as a contact of the rider would have done. A step touching
 // the rider at either end is the physics step's (its enter or exit comes as
-// usual). Boxes are compared as world-aligned bounds of the colliders.
+// usual). Boxes are compared as world-aligned bounds of the colliders. In
+// FixedUpdate every transform stands on its physics pose, so the cached
+// world poses are read (the rider sits atop a chain of up to 832 notes).
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -38,11 +40,11 @@ struct Bounds {
 };
 
 // The world-aligned bounds of a box collider whose object stands at `origin`
-// (world), turned and scaled as its transform is at the last physics step.
+// (world), turned and scaled as its transform is now.
 Bounds BoundsAt(const platform::BoxCollider& box, glm::vec3 origin) {
     const platform::Transform& t = box.transform();
     const glm::vec3 scale = glm::abs(t.lossyScale());
-    const glm::quat turn = t.physicsRotation();
+    const glm::quat turn = t.rotation();
     const glm::vec3 mid = origin + turn * (box.center * scale);
     const glm::vec3 half = box.size * scale * 0.5f;
     Bounds b{mid, mid};
@@ -60,10 +62,14 @@ Bounds BoundsAt(const platform::BoxCollider& box, glm::vec3 origin) {
 
 void PlayerRunnerController::FixedUpdate() {
     if (!finishLine) return;
-    const glm::vec3 now = transform().physicsPosition();
+    const glm::vec3 now = transform().position();
     const glm::vec3 from = sweeping_ ? sweepFrom_ : now;
     sweepFrom_ = now;
-    sweeping_ = true;
+    if (!sweeping_) {
+        // The tower stands still: found once, at the first step after the line.
+        for (Multiplier* step : engine().FindObjectsOfType<Multiplier>()) sweepSteps_.emplace_back(step);
+        sweeping_ = true;
+    }
     if (from == now) return;
     const auto* own = GetComponent<platform::BoxCollider>();
     if (!own) return;
@@ -72,13 +78,14 @@ void PlayerRunnerController::FixedUpdate() {
 
     // Passed steps in the order the rider met them.
     std::vector<std::pair<float, platform::GameObject*>> passed;
-    for (Multiplier* step : engine().FindObjectsOfType<Multiplier>()) {
-        if (step->hit) continue;
+    for (const auto& ref : sweepSteps_) {
+        auto* step = static_cast<Multiplier*>(ref.Get());
+        if (!step || step->hit || !step->gameObject().activeInHierarchy()) continue;
         const auto* box = step->GetComponent<platform::BoxCollider>();
         if (!box || !box->enabled()) continue;
-        const Bounds b = BoundsAt(*box, step->transform().physicsPosition());
+        const Bounds b = BoundsAt(*box, step->transform().position());
         if (!swept.Overlaps(b) || atFrom.Overlaps(b) || atNow.Overlaps(b)) continue;
-        passed.emplace_back(glm::length(step->transform().physicsPosition() - from), &step->gameObject());
+        passed.emplace_back(glm::length(step->transform().position() - from), &step->gameObject());
     }
     std::stable_sort(passed.begin(), passed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
