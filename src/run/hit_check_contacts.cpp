@@ -6,6 +6,7 @@
 
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider.hpp"
@@ -69,8 +70,8 @@ void HitCheck::OnTriggerEnter(platform::Collider& other) {
     // The rider is never paid in: its own HitCheck touching the finish
     // machine would take it out of the game and the run would never end.
     if (tag == "FinishAtm" && !main) gm->FinishAtm(self, otherObject);
-    if (tag == "Change") Change();
-    if (tag == "ChangeLow") ChangeLower();
+    if (tag == "Change") { Change(); platform::audio::Cue("gateUp"); }
+    if (tag == "ChangeLow") { ChangeLower(); platform::audio::Cue("gateDown"); }
     if (tag == "Conveyer" && !main) {
         gm->DestroyGroundMoney();
         gm->conveyer = true;
@@ -83,5 +84,6 @@ void HitCheck::OnTriggerEnter(platform::Collider& other) {
     if ((tag == "CreditCard" || tag == "hand") && !main) {
         SpawnEffect(goldCheck ? goldParticle : gemCheck ? gemParticle : moneyParticle);
         gm->CashCollision(self, otherObject, true);
+        platform::audio::Cue(tag == "hand" ? "hand" : "card");
     }
 }

@@ -18,6 +18,7 @@
 #include "core/ad_seam.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider.hpp"
@@ -50,6 +51,7 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
             other.SetEnabled(false);
         } else {
             PushBack(go.transform());
+            platform::audio::Cue("pushBack");
         }
     }
 
@@ -96,6 +98,7 @@ void PlayerRunnerController::StepEntered(platform::GameObject& go) {
     auto* step = go.GetComponent<Multiplier>();
     if (!step || step->hit) return;
     step->Hit();
+    platform::audio::Cue("step");
     if (EX_GameManager* gm = EX_GameManager::Instance(); gm && gm->finishLine) gm->Multiplier(go);
 }
 
