@@ -15,6 +15,8 @@
 // scene runs) and "loads" the completed loads of the game scene, as in sim.
 // The script's "dt" lines set the frame time of those frames.
 //
+// --watch reloads the game scene when an asset file is saved (app/play_watch.hpp).
+//
 // Sound plays through SDL's default audio device (SDL_AUDIODRIVER picks
 // another: "disk" writes the mix to SDL_DISKAUDIOFILE); --mute opens none.
 //
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@
 #include "app/commands.hpp"
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
+#include "app/play_watch.hpp"
 #include "app/sound_summary.hpp"
 #include "app/trace_record.hpp"
 #include "platform/audio/audio_module.hpp"
@@ -271,8 +275,11 @@ int RunPlay(const PlayOptions& o) {
         }
         return true;
     };
+    std::unique_ptr<PlayWatch> watch;
+    if (o.watch) watch = std::make_unique<PlayWatch>(engine, platform::assets::DefaultAssetsRoot());
     // A load that fails keeps the scene that runs; the player's terminal hears why.
-    front.SetStep([&run, &recorder, recording](platform::Engine& e, float dt) {
+    front.SetStep([&run, &recorder, recording, &watch](platform::Engine& e, float dt) {
+        if (watch) watch->Poll();
         if (recording) recorder.Frame(dt, e.input().queued(), e.input().screenWidth(), e.input().screenHeight());
         if (!run.Step(dt)) std::fprintf(stderr, "tillrider play: %s\n", run.error().c_str());
     });

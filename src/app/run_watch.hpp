@@ -21,6 +21,7 @@
 //                 left is back in its place)}
 // All of the current load of the game scene: a new load starts them again.
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     void AddTo(nlohmann::json& summary, platform::Engine& engine) const;
 
     static constexpr std::array<const char*, 5> kKinds{"card", "hand", "spinner", "handTrap", "atm"};
+
+    // Called with every loss counted above: what took the notes, its index
+    // in kKinds and how many (the map marks where).
+    std::function<void(platform::GameObject& by, int kind, int notes)> onLoss;
 
 private:
     platform::Ref<EX_GameManager> watched_;  // the manager whose notes are counted

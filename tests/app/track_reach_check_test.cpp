@@ -17,11 +17,11 @@ namespace {
 
 using nlohmann::json;
 
-// The level object named `name` of a level file.
-json& Child(json& level, const std::string& name) {
+// The row of a level file whose numbering starts at `first`.
+json& RowFrom(json& level, int first) {
     for (auto& o : level["children"])
-        if (o.value("name", "") == name) return o;
-    throw std::runtime_error("no level object " + name);
+        if (o.contains("row") && o["row"].value("first", 1) == first) return o["row"];
+    throw std::runtime_error("no row numbered from " + std::to_string(first));
 }
 
 // The first level object made from `templ`.
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"AGateAtNine", [](json& l) { FirstOf(l, "templates/gate_up.json")["position"][0] = 9; },
                   "an upgrade gate at x 9 lies off the track, whose edges are at x -3 and 3 (the rider's xPosClamp): "
                   "the rider and its notes never reach it; place it between them"},
-        ReachCase{"ANoteJustPastTheLeftEdge", [](json& l) { Child(l, "Note07")["position"][0] = -3.5; },
+        // The left lane's first three notes, Note07 to Note09.
+        ReachCase{"ANoteJustPastTheLeftEdge", [](json& l) { RowFrom(l, 7)["start"][0] = -3.5; },
                   "object 'Level01/Note07': a note at x -3.5 lies off the track"},
         ReachCase{"ATrapOutside", [](json& l) { FirstOf(l, "templates/trap_spinner.json")["position"][0] = -4; },
                   "a trap at x -4 lies off the track"},

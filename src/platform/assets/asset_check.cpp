@@ -6,6 +6,7 @@
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/assets/placement.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/audio/cue_table.hpp"
 #include "platform/engine/engine.hpp"
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Sound, CueTable, Skip };
+enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Sound, CueTable, Preset, Skip };
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -36,6 +37,7 @@ Kind KindOf(const fs::path& root, const std::string& path) {
     if (first == "scenes") return Kind::Scene;
     if (first == "materials") return Kind::Material;
     if (first == "data") return Kind::Data;
+    if (first == "placements") return Kind::Preset;
     Json doc;
     ParseFailure f;
     if (!ReadAssetJson(root, path, doc, f) || !doc.is_object()) return Kind::Skip;
@@ -104,7 +106,8 @@ std::string CheckReport::Summary() const {
                     (models ? ", " + Plural(models, "model", "models") : std::string()) +
                     (looks ? ", " + Plural(looks, "particle look", "particle looks") : std::string()) +
                     (sounds ? ", " + Plural(sounds, "sound", "sounds") : std::string()) +
-                    (cueTables ? ", " + Plural(cueTables, "cue table", "cue tables") : std::string()) + ")";
+                    (cueTables ? ", " + Plural(cueTables, "cue table", "cue tables") : std::string()) +
+                    (presets ? ", " + Plural(presets, "placement preset", "placement presets") : std::string()) + ")";
     if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
     if (errors.empty()) return s + ", no problems";
     std::set<std::string> files;
@@ -195,6 +198,16 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
                     audio::CheckSoundFile(root, file, problems);
                 }
                 for (const auto& p : problems) report.errors.push_back({p.file, "", "", p.field, p.message});
+                break;
+            }
+            case Kind::Preset: {
+                ++report.presets;
+                Json doc;
+                ParseFailure f;
+                std::vector<PlacementProblem> problems;
+                if (!ReadAssetJson(root, file, doc, f)) report.errors.push_back({file, f.path, "", "", f.message});
+                else CheckPreset(doc, problems);
+                for (const PlacementProblem& p : problems) report.errors.push_back({file, p.path, "", "", p.message});
                 break;
             }
             case Kind::Skip: ++report.skipped; break;

@@ -29,7 +29,8 @@ TEST(AssetCheck, WholeFolderFindsEveryBrokenFile) {
     platform::log::SetEnabled(false);
     const auto r = CheckAssets(DataDir(), {});
     platform::log::SetEnabled(true);
-    EXPECT_EQ(r.files(), 16u);  // 9 templates and levels, 3 scenes, 3 materials, 1 list
+    EXPECT_EQ(r.files(), 17u);  // 9 templates and levels, 3 scenes, 3 materials, 1 list, 1 placement preset
+    EXPECT_EQ(r.presets, 1u);
     EXPECT_EQ(r.sceneLists, 1u);
     std::set<std::string> files;
     for (const auto& e : r.errors) files.insert(e.file);
