@@ -213,6 +213,7 @@ QueueFileAnalytics::Stats QueueFileAnalytics::stats() const {
     s.lastSeq = lastSeq_.load();
     s.damagedLines = damaged_.load();
     s.ringDropped = ringDropped_.load();
+    s.unwrittenDropped = unwrittenDropped_.load();
     if (uploader_) s.upload = uploader_->stats();
     return s;
 }
@@ -457,6 +458,16 @@ void QueueFileAnalytics::WritePending() {
             lineEnd_ = fileSize_;
         }
         ++dropped;
+    }
+    if (dropped > 0) {
+        // Gone from the queue for good: counted, reported with the next
+        // upload and said once for each time it happens.
+        unwrittenDropped_.fetch_add(dropped, std::memory_order_relaxed);
+        if (uploader_) uploader_->CountDropped(dropped);
+        mailbox_->Post(Mailbox::Level::Warning,
+                       fmt::format("analytics: {} event{} that could not be appended to {} dropped (more than {} KiB "
+                                   "waited in memory)",
+                                   dropped, dropped == 1 ? "" : "s", path_, kMaxUnwrittenBytes / 1024));
     }
     writeFailing_.store(true);
     if (!writeWarned_) {

@@ -45,11 +45,12 @@
 // new line: the events are dropped, counted, with one warning.
 //
 // Failed writes (disk full, ...) keep the unwritten lines in memory, up to
-// kMaxUnwrittenBytes (then the oldest go) and are retried at the next
-// hand-over, from the first byte that did not make it: a line cut by the
-// failure is completed, never written twice. One warning per failure
-// streak. A folder or file that cannot be opened leaves the run without a
-// file (one warning); an upload, if asked for, still gets the events.
+// kMaxUnwrittenBytes (then the oldest go, counted, reported in the upload's
+// "dropped" and in a warning) and are retried at the next hand-over, from
+// the first byte that did not make it: a line cut by the failure is
+// completed, never written twice. One warning per failure streak. A folder
+// or file that cannot be opened leaves the run without a file (one
+// warning); an upload, if asked for, still gets the events.
 //
 // The file grows for good: acknowledged events stay in it (the upload keeps
 // its place in analytics.ack, see analytics_uploader.hpp, and reads a
@@ -134,6 +135,7 @@ public:
         std::uint64_t lastSeq = 0;      // sequence number of the last line written
         std::uint64_t damagedLines = 0; // skipped at start-up
         std::uint64_t ringDropped = 0;  // lost: the ring was full, the event too long or no number left
+        std::uint64_t unwrittenDropped = 0;  // lost from memory while the file could not be appended to
         analytics::UploadStats upload;  // zeros without an endpoint
     };
     Stats stats() const;
@@ -166,6 +168,7 @@ private:
     std::atomic<std::uint64_t> tail_{0};
     std::atomic<std::uint64_t> onFile_{0};  // ring index up to which events are on file
     std::atomic<std::uint64_t> ringDropped_{0};
+    std::atomic<std::uint64_t> unwrittenDropped_{0};
     std::atomic<std::uint64_t> lastSeq_{0};
     std::atomic<std::uint64_t> damaged_{0};
     std::atomic<bool> ready_{false};
