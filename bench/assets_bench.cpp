@@ -67,7 +67,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPlain = 1500;
 constexpr int kCopies = 750;  // two objects each
 constexpr int kObjects = kPlain + 2 * kCopies;
-constexpr int kRounds = 15;
+constexpr int kRounds = 41;
 constexpr double kBudget = 3.0;
 
 void Write(const fs::path& p, const std::string& text) {
@@ -180,62 +180,56 @@ int main() {
     std::vector<double> ours, floor;
     bool ok = true;
     size_t jsonBytes = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        // Floor: the same file read and parsed, nothing else. Its document is
-        // released after the clock stops (ours releases its own inside), so
-        // the floor is the strict one.
-        {
-            const auto t0 = Clock::now();
-            const std::string text = ReadFile(root / "scenes/bench.json");
-            nlohmann::json doc = nlohmann::json::parse(text);
-            const auto t1 = Clock::now();
-            jsonBytes = text.size();
-            if (doc["objects"].size() != size_t(kPlain + kCopies)) ok = false;
-            floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    // Floor: the same file read and parsed, nothing else. Its document is
+    // released after the clock stops (ours releases its own inside), so
+    // the floor is the strict one.
+    auto floorRound = [&] {
+        const auto t0 = Clock::now();
+        const std::string text = ReadFile(root / "scenes/bench.json");
+        nlohmann::json doc = nlohmann::json::parse(text);
+        const auto t1 = Clock::now();
+        jsonBytes = text.size();
+        if (doc["objects"].size() != size_t(kPlain + kCopies)) ok = false;
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    // Ours: the scene builder run to the end, as a scene load does before activation.
+    auto oursRound = [&] {
+        constexpr int kScene = 4242;
+        platform::SceneBuildContext ctx{engine, 0, 0.f, {}, 0};
+        const auto t0 = Clock::now();
+        engine.SetBuildScene(kScene);
+        platform::BuildStatus st = platform::BuildStatus::Continue;
+        while (st == platform::BuildStatus::Continue) {
+            st = build(ctx);
+            ++ctx.step;
         }
-        // Ours: the scene builder run to the end, as a scene load does before activation.
-        {
-            constexpr int kScene = 4242;
-            platform::SceneBuildContext ctx{engine, 0, 0.f, {}, 0};
-            const auto t0 = Clock::now();
-            engine.SetBuildScene(kScene);
-            platform::BuildStatus st = platform::BuildStatus::Continue;
-            while (st == platform::BuildStatus::Continue) {
-                st = build(ctx);
-                ++ctx.step;
-            }
-            engine.SetBuildScene(0);
-            const auto t1 = Clock::now();
-            size_t made = 0;
-            for (platform::GameObject* go : engine.AllGameObjects())
-                if (go->scene() == kScene) ++made;
-            if (st != platform::BuildStatus::Done || made != size_t(kObjects)) {
-                std::fprintf(stderr, "assets_bench: build %s with %zu objects (want %d)\n%s\n",
-                             st == platform::BuildStatus::Done ? "done" : "failed", made, kObjects, ctx.error.c_str());
-                ok = false;
-            }
-            engine.DiscardScene(kScene);
-            // Removed objects keep their memory to the end of the frame's
-            // destroy stage; in the game a frame follows every load. Without
-            // one here every round's 3000 objects would pile up and slow the
-            // next rounds of both clocks alike.
-            engine.Frame(0.f);
-            ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        engine.SetBuildScene(0);
+        const auto t1 = Clock::now();
+        size_t made = 0;
+        for (platform::GameObject* go : engine.AllGameObjects())
+            if (go->scene() == kScene) ++made;
+        if (st != platform::BuildStatus::Done || made != size_t(kObjects)) {
+            std::fprintf(stderr, "assets_bench: build %s with %zu objects (want %d)\n%s\n",
+                         st == platform::BuildStatus::Done ? "done" : "failed", made, kObjects, ctx.error.c_str());
+            ok = false;
         }
-    }
+        engine.DiscardScene(kScene);
+        // Removed objects keep their memory to the end of the frame's
+        // destroy stage; in the game a frame follows every load. Without
+        // one here every round's 3000 objects would pile up and slow the
+        // next rounds of both clocks alike.
+        engine.Frame(0.f);
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    bench::Interleave(1, kRounds, oursRound, floorRound, ours, floor);
     std::error_code ec;
     if (!std::getenv("ASSETS_BENCH_KEEP")) fs::remove_all(root, ec);
 
     const double o = bench::Median(ours), f = bench::Median(floor);
-    const double ratio = o / f;
     std::printf("assets_load_3000: %d objects, %.0f KB of JSON\n", kObjects, jsonBytes / 1024.0);
     std::printf("  load and build: %.3f ms (%.1f objects/ms)\n", o, kObjects / o);
     std::printf("  parse alone:    %.3f ms (%.1f objects/ms)\n", f, kObjects / f);
-    if (ratio > kBudget) {
-        std::fprintf(stderr, "assets_bench: ratio %.2f is over the budget of %.1f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio assets_load_3000 %.2f\n", ratio);
+    if (!bench::Report("assets_load_3000", bench::Judge(ours, floor, kBudget))) ok = false;
     if (!WideObjects()) ok = false;
     return ok ? 0 : 1;
 }
