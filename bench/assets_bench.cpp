@@ -81,7 +81,7 @@ std::string SceneText() {
     for (int i = 0; i < kPlain; ++i) {
         o << "  {\"name\": \"Note " << i << "\", \"id\": \"n" << i << "\", \"tag\": \"Cash\", \"position\": [" << (i % 5)
           << ", 0, " << i * 0.3 << "], \"components\": {"
-          << "\"MeshRenderer\": {\"mesh\": \"Note\", \"material\": \"materials/note.json\"}, "
+          << "\"MeshRenderer\": {\"mesh\": \"Box\", \"material\": \"materials/note.json\"}, "
           << "\"BoxCollider\": {\"isTrigger\": true, \"size\": [1, 0.1, 0.5]}, "
           << "\"BenchNote\": {\"value\": " << i << ", \"speed\": 1.5, \"kind\": \"Gold\", \"offset\": [0, 0.3, 0]"
           << (i ? ", \"next\": \"#n" + std::to_string(i - 1) + "\"" : "") << "}}},\n";
