@@ -113,19 +113,7 @@ bool SpawnWorkload() {
         }
         return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / steps;
     };
-    for (int b = 0; b < batches; ++b) {
-        double o = 0.0, f = 0.0;
-        if (b % 2 == 0) {
-            o = runOurs();
-            f = runFloor();
-        } else {
-            f = runFloor();
-            o = runOurs();
-        }
-        if (b < 2) continue;  // warm-up
-        ours.push_back(o);
-        floor.push_back(f);
-    }
+    bench::Interleave(2, batches - 2, runOurs, runFloor, ours, floor);  // two warm-up batches
 
     // Information: copies switched off between hand-outs are switched on again.
     long retiredAllocations = 0;
