@@ -54,6 +54,7 @@ struct PlayOptions : RunOptions {
     }
     int width = 540, height = 960;  // window size in pixels
     std::string record;             // --record: write the session's input trace there
+    bool mute = false;              // --mute: no audio device (cues are still counted)
     // Frames a second the window runs at (kMinPlayFps..kMaxPlayFps), paced
     // by the front end with vsync off; 0: the game's targetFrameRate, with vsync.
     int fps = 0;

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     AddRunOptions(*playCmd, play, false);
     playCmd->add_option("--width", play.width, "window width in pixels")->check(CLI::Range(120, 8192));
     playCmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(120, 8192));
+    playCmd->add_flag("--mute", play.mute, "no sound and no music for this session (demos); the stored switches are kept");
     playCmd->add_option("--record", play.record,
                         "write the session's input to this trace file when the window closes, with the seed, --set, "
                         "--ads, --scene, the stored settings, the asset set and every frame time (replay it with "
