@@ -1,0 +1,248 @@
+// The page in a real browser (Debian's chromium, headless, software WebGL2),
+// driven through the DevTools protocol as a player's finger would drive it:
+//
+// 1. touch: the page loads with empty storage and a phone's portrait window;
+//    the test waits for the start screen, then plays an input trace by touch
+//    (Input.dispatchTouchEvent: a press is a tap at the button's centre,
+//    down/move/up a finger), each event once the game reaches its frame.
+//    It checks the screens a player sees, in order (the loading bar, the
+//    game's loading screen, start, play, level complete), the money counter
+//    rising, the level's end, and that a screenshot of the ride is not blank.
+// 2. trace: ?trace=URL makes the page replay a trace as `tillrider sim
+//    --input` does; the JSON line it prints on the console must be the native
+//    program's, byte for byte.
+//
+//   node web/tests/browser_test.mjs --page build-web/page --native build/tillrider
+//        --traces tests/app/traces [--touch level_01_touch_win.txt] [--trace level_01_win.txt ...]
+//        [--shots DIR] [--bench]
+//
+// Prints one line a check and "N passed, N failed" at the end; status 1 when
+// one failed. --bench instead prints the browser's frame time of the heaviest
+// moment of a ride against the native offscreen renderer's.
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import zlib from 'node:zlib';
+
+const here = new URL('.', import.meta.url).pathname;
+const args = process.argv.slice(2);
+const opt = { page: null, native: null, traces: null, touch: 'level_01_touch_win.txt', trace: [], shots: null, npm: null, bench: false };
+for (let i = 0; i < args.length; ++i) {
+  const a = args[i].replace(/^--/, ''), v = args[i + 1];
+  if (a === 'bench') { opt.bench = true; continue; }
+  if (!(a in opt) || v === undefined) { console.error(`browser_test: unknown or incomplete option ${args[i]}`); process.exit(2); }
+  if (a === 'trace') opt.trace.push(v); else opt[a] = v;
+  ++i;
+}
+for (const k of ['page', 'native', 'traces', 'npm'])
+  if (!opt[k]) { console.error(`browser_test: --${k} is needed`); process.exit(2); }
+if (opt.trace.length === 0) opt.trace = ['level_01_win.txt', opt.touch];
+const require = createRequire(join(resolve(opt.npm), 'node_modules', 'x.js'));
+const puppeteer = require('puppeteer-core');
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) ++passed; else ++failed;
+  console.log(`${ok ? 'ok' : 'FAILED'} ${what}${detail ? ': ' + detail : ''}`);
+  return ok;
+}
+
+// Serves the page folder (with the traces copied into it) on a free port.
+async function startServer() {
+  const traces = join(opt.page, 'traces');
+  mkdirSync(traces, { recursive: true });
+  for (const t of new Set([opt.touch, ...opt.trace])) copyFileSync(join(opt.traces, t), join(traces, t));
+  const proc = spawn(process.execPath, [join(here, '..', 'serve.mjs'), '--root', opt.page, '--port', '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((ok, fail) => {
+    let text = '';
+    proc.stdout.on('data', (d) => {
+      text += d;
+      const m = /serving (http:\S+)/.exec(text);
+      if (m) ok(m[1]);
+    });
+    proc.on('exit', (c) => fail(new Error(`server exited with ${c}`)));
+  });
+  return { proc, url };
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function waitFor(page, fn, arg, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await page.evaluate(fn, arg);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+    await sleep(15);
+  }
+}
+
+function parseTrace(text) {
+  const t = { width: 1080, height: 1920, events: [] };
+  for (const raw of text.split('\n')) {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const f = line.split(/\s+/);
+    if (f[0] === 'screen') { t.width = Number(f[1]); t.height = Number(f[2]); continue; }
+    if (!/^-?\d+$/.test(f[0])) continue;  // other header lines
+    const frame = Number(f[0]);
+    if (f[1] === 'press') t.events.push({ frame, kind: 'press', button: f[2] });
+    else if (['down', 'move', 'up'].includes(f[1])) t.events.push({ frame, kind: f[1], x: Number(f[2]), y: Number(f[3]) });
+  }
+  return t;
+}
+
+// A screenshot with more than a few colours and not one colour over most of it.
+function notBlank(png) {
+  const colours = new Map();
+  // Decode enough of the PNG to count colours: inflate the IDAT chunks.
+  let at = 8, width = 0, height = 0;
+  const idat = [];
+  while (at < png.length) {
+    const len = png.readUInt32BE(at), type = png.toString('ascii', at + 4, at + 8);
+    if (type === 'IHDR') { width = png.readUInt32BE(at + 8); height = png.readUInt32BE(at + 12); }
+    if (type === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const bpp = (raw.length / height - 1) / width;
+  const stride = width * bpp + 1;
+  const prev = Buffer.alloc(width * bpp), cur = Buffer.alloc(width * bpp);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * stride];
+    for (let i = 0; i < width * bpp; ++i) {
+      const x = raw[y * stride + 1 + i], a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      let v = x;
+      if (filter === 1) v = x + a;
+      else if (filter === 2) v = x + b;
+      else if (filter === 3) v = x + ((a + b) >> 1);
+      else if (filter === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c); }
+      cur[i] = v & 255;
+    }
+    if (y % 4 === 0)
+      for (let x = 0; x < width; x += 4) {
+        const k = (cur[x * bpp] >> 3) << 10 | (cur[x * bpp + 1] >> 3) << 5 | (cur[x * bpp + 2] >> 3);
+        colours.set(k, (colours.get(k) || 0) + 1);
+      }
+    cur.copy(prev);
+  }
+  let total = 0, most = 0;
+  for (const n of colours.values()) { total += n; most = Math.max(most, n); }
+  return { ok: colours.size > 20 && most < 0.8 * total, colours: colours.size, share: most / total };
+}
+
+async function touchRun(browser, base) {
+  const trace = parseTrace(readFileSync(join(opt.traces, opt.touch), 'utf8'));
+  const page = await browser.newPage();
+  // A phone held upright: 9:16 CSS pixels at twice the density.
+  await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const cdp = await page.createCDPSession();
+  const started = Date.now();
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  const bar = await page.evaluate(() => !!document.querySelector('#loading .fill') && window.tillrider.phase);
+  check(bar === 'download', 'touch: the loading bar shows while the game downloads', String(bar));
+  await waitFor(page, () => window.tillrider.error || window.tillrider.screen === 'start', null, 120000, 'the start screen');
+  check(!(await page.evaluate(() => window.tillrider.error)), 'touch: the page starts', await page.evaluate(() => window.tillrider.error));
+  const loadSeconds = (Date.now() - started) / 1000;
+  const layout = await page.evaluate(() => ({
+    scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight,
+    w: innerWidth, h: innerHeight, canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+    banner: document.body.innerText.toLowerCase().includes('emscripten'),
+  }));
+  check(layout.scrollW <= layout.w && layout.scrollH <= layout.h && !layout.banner,
+    'touch: the page neither scrolls nor shows a banner', JSON.stringify(layout));
+  check(layout.canvas[0] === layout.w * 2 && layout.canvas[1] === layout.h * 2,
+    'touch: the canvas is drawn at the device pixel ratio', JSON.stringify(layout.canvas));
+
+  const box = { w: layout.w, h: layout.h };
+  // The trace's screen is the game's 9:16 view; the view fills this window.
+  const toPage = (x, y) => ({ x: x * box.w / trace.width, y: box.h - y * box.h / trace.height });
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1 }] });
+  let shot = null, money = [];
+  for (const e of trace.events) {
+    await waitFor(page, (f) => window.tillrider.frames >= f || (f === 0 && window.tillrider.screen === 'start'),
+      e.frame, 60000, `game frame ${e.frame}`);
+    if (e.kind === 'press') {
+      const at = await waitFor(page, (name) => window.Module.ccall('tillrider_button_at', 'string', ['string'], [name]),
+        e.button, 10000, `the button ${e.button}`);
+      const [x, y] = at.split(' ').map(Number);
+      await touch('touchStart', { x, y });
+      await touch('touchEnd', { x, y });
+    } else {
+      await touch(e.kind === 'down' ? 'touchStart' : e.kind === 'move' ? 'touchMove' : 'touchEnd', toPage(e.x, e.y));
+    }
+    money.push(await page.evaluate(() => window.tillrider.handScore));
+    if (!shot && e.frame >= 60) {
+      await waitFor(page, () => window.tillrider.frames >= 400, null, 60000, 'game frame 400');
+      shot = await page.screenshot({ type: 'png' });
+      money.push(await page.evaluate(() => window.tillrider.handScore));
+    }
+  }
+  await waitFor(page, () => ['levelComplete', 'gameOver'].includes(window.tillrider.screen), null, 120000, 'the level\'s end');
+  const st = await page.evaluate(() => window.tillrider);
+  if (!shot) shot = await page.screenshot({ type: 'png' });
+  if (opt.shots) {
+    mkdirSync(opt.shots, { recursive: true });
+    writeFileSync(join(opt.shots, 'ride.png'), shot);
+    writeFileSync(join(opt.shots, 'end.png'), await page.screenshot({ type: 'png' }));
+  }
+  const order = st.screens.filter((s, i, a) => a.indexOf(s) === i);
+  const want = ['loading', 'start', 'play', 'levelComplete'];
+  check(JSON.stringify(order) === JSON.stringify(want), 'touch: the screens come in order', order.join(' > '));
+  check(st.maxHandScore > 0 && money.some((m, i) => i > 0 && m > money[0]), 'touch: the money counter rises',
+    `${money.join(', ')} (most ${st.maxHandScore})`);
+  check(st.screen === 'levelComplete', 'touch: level 1 is won by touch', st.screen);
+  const blank = notBlank(shot);
+  check(blank.ok, 'touch: the ride\'s screenshot is not blank', `${blank.colours} colours, the commonest ${(blank.share * 100).toFixed(0)} %`);
+  check(errors.length === 0, 'touch: no errors on the console', errors.slice(0, 3).join(' | '));
+  console.log(`touch: loaded in ${loadSeconds.toFixed(1)} s`);
+  await page.close();
+}
+
+async function traceRun(browser, base, name) {
+  const native = execFileSync(opt.native, ['sim', '--input', join(opt.traces, name)], { encoding: 'utf8' }).trim();
+  const page = await browser.newPage();
+  const t = parseTrace(readFileSync(join(opt.traces, name), 'utf8'));
+  await page.setViewport({ width: t.width / 4, height: t.height / 4, deviceScaleFactor: 1 });
+  let line = null;
+  const errors = [];
+  page.on('console', (m) => {
+    const text = m.text();
+    if (text.startsWith('{') && line === null) line = text;
+    if (m.type() === 'error') errors.push(text);
+  });
+  await page.goto(`${base}?trace=traces/${encodeURIComponent(name)}&steps=8`, { waitUntil: 'domcontentloaded' });
+  await waitFor(page, () => window.tillrider.finished || window.tillrider.error, null, 300000, 'the end of the trace');
+  await sleep(50);
+  check(line === native, `trace ${name}: the page's summary is the native sim's`,
+    line === native ? '' : `\n  page:   ${line}\n  native: ${native}\n  ${errors.slice(0, 3).join(' | ')}`);
+  await page.close();
+}
+
+const server = await startServer();
+const browser = await launch();
+try {
+  await touchRun(browser, server.url);
+  for (const t of opt.trace) await traceRun(browser, server.url, t);
+} catch (e) {
+  check(false, 'browser run', e.stack || String(e));
+} finally {
+  await browser.close();
+  server.proc.kill();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
