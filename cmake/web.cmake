@@ -22,7 +22,7 @@ set(TILLRIDER_BENCH OFF CACHE BOOL "" FORCE)
 # Exceptions are C++'s (the game throws and catches); threads for the ads
 # SDK's worker, the analytics writer and uploader.
 set(_web_flags -pthread -fexceptions)
-add_compile_options(${_web_flags} -Wno-deprecated-experimental-coroutine)
+add_compile_options(${_web_flags} -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 # <coroutine> for libc++ 13 (src/platform/web/compat/std/coroutine).
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/web/compat/std)
 add_link_options(${_web_flags})
