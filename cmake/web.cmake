@@ -93,8 +93,14 @@ macro(tillrider_web_programs)
                       "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
                       -lidbfs.js --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
   set_target_properties(tillrider_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
-  add_custom_command(TARGET tillrider_page POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-            ${CMAKE_BINARY_DIR}/page/
-    VERBATIM)
+  # The page's own files beside the program's.
+  set(_page_files)
+  foreach(f index.html page.js)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/page/${f}
+      DEPENDS ${CMAKE_SOURCE_DIR}/web/${f} VERBATIM)
+    list(APPEND _page_files ${CMAKE_BINARY_DIR}/page/${f})
+  endforeach()
+  add_custom_target(tillrider_page_files ALL DEPENDS ${_page_files})
+  add_dependencies(tillrider_page tillrider_page_files)
 endmacro()

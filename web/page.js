@@ -6,7 +6,8 @@
 //
 // Address parameters: ?trace=URL (an input trace drives the run and the
 // summary is printed on the console), seconds=S, seed=N, analytics=URL
-// (the analytics upload endpoint), ads=fill=F,latency=S,show=S.
+// (the analytics upload endpoint), ads=fill=F,latency=S,show=S, steps=N (trace
+// frames a drawn frame), lockstep (a test's touches gate the game's frames).
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -56,6 +57,7 @@
   const args = ['--width', String(window.innerWidth), '--height', String(window.innerHeight)];
   for (const [name, flag] of [['seconds', '--seconds'], ['seed', '--seed'], ['steps', '--steps'], ['analytics', '--analytics-url'], ['ads', '--ads']])
     if (params.has(name)) args.push(flag, params.get(name));
+  if (params.has('lockstep')) args.push('--lockstep');
 
   const Module = window.Module = {
     canvas,
@@ -89,7 +91,8 @@
     },
     onAbort: (what) => fail('the game stopped (' + what + ')'),
     tillriderPersist: persist,
-    tillriderReport: (screenName, handScore, level, finished, frames) => {
+    tillriderReport: (screenName, handScore, level, finished, frames, pointerDown) => {
+      status.pointerDown = pointerDown === 1;
       if (status.screen !== screenName) { status.screens.push(screenName); status.screen = screenName; }
       status.handScore = handScore;
       status.maxHandScore = Math.max(status.maxHandScore, handScore);

@@ -13,6 +13,10 @@
 //                          sim's summary on the console, one JSON line
 //   --seconds S, --seed N  as for sim (with --trace)
 //   --steps N              trace frames a drawn frame (default 1; tests run faster)
+//   --lockstep             the player's game at 1/60 s a frame, each game frame run
+//                          only once Module.tillriderGate (set by a test that
+//                          plays by touch) is past it: a test's touches land on
+//                          the frames its trace names, whatever the browser's pace
 //   --analytics-url URL, --ads SPEC   as on the command line
 // Without --trace the player plays: touch or mouse, real time, progress and
 // settings in the browser's storage (IndexedDB, page.js mounts it).
@@ -57,6 +61,7 @@ struct Page {
     bool finished = false;
     bool failed = false;
     int steps = 1;
+    bool lockstep = false;
     double lastMs = 0.0;
 };
 
@@ -71,11 +76,12 @@ void Report(Page& p) {
     MAIN_THREAD_EM_ASM(
         {
             if (Module["tillriderReport"])
-                Module["tillriderReport"](UTF8ToString($0), $1, $2, $3, $4);
+                Module["tillriderReport"](UTF8ToString($0), $1, $2, $3, $4, $5);
         },
         screen.c_str(), gm ? static_cast<double>(gm->handScore) : -1.0, catalogue ? catalogue->currentLevelNumber : -1,
         p.finished ? 1 : 0,
-        static_cast<double>(p.sim ? p.sim->session().gameFrame() : p.play ? p.play->gameFrame() : -1));
+        static_cast<double>(p.sim ? p.sim->session().gameFrame() : p.play ? p.play->gameFrame() : -1),
+        e.input().GetRawButton() ? 1 : 0);
 }
 
 void Frame(void*) {
@@ -100,6 +106,15 @@ void Frame(void*) {
         for (int i = 1; i < p.steps && !p.sim->Done() && !p.failed; ++i)
             if (!p.sim->Step()) p.failed = true;
         if (!p.failed && !p.sim->Done()) p.front.Frame(*p.engine, app::kTraceFrameSeconds);
+    } else if (p.lockstep) {
+        const long frame = p.play->gameFrame();
+        // Until the test sets the gate, the game waits at its first frame.
+        const double gate = MAIN_THREAD_EM_ASM_DOUBLE({ return Module["tillriderGate"] === undefined ? 0 : Module["tillriderGate"]; });
+        if (frame >= 0 && static_cast<double>(frame) >= gate) {
+            Report(p);
+            return;
+        }
+        p.front.Frame(*p.engine, app::kTraceFrameSeconds);
     } else {
         // A stall (a slow frame, a tab switch) must not become one huge step.
         const float dt = p.lastMs > 0.0 ? static_cast<float>(std::min((now - p.lastMs) / 1000.0, 0.1)) : 1.f / 60.f;
@@ -149,6 +164,8 @@ int main(int argc, char** argv) {
     cli.add_option("--analytics-url", analyticsUrl);
     cli.add_option("--ads", ads);
     cli.add_option("--steps", g_steps)->check(CLI::Range(1, 1000));
+    bool lockstep = false;
+    cli.add_flag("--lockstep", lockstep);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
     g_page = new Page();
     Page& p = *g_page;
     p.steps = g_steps;
+    p.lockstep = lockstep;
     platform::render::WindowOptions wo;
     wo.title = "Tillrider";
     wo.width = std::max(width, 16);

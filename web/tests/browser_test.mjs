@@ -82,7 +82,14 @@ async function waitFor(page, fn, arg, timeoutMs, what) {
   for (;;) {
     const v = await page.evaluate(fn, arg);
     if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+    if (Date.now() > end) {
+      const state = await page.evaluate(() => JSON.stringify(window.tillrider)).catch(() => '?');
+      if (opt.shots) {
+        mkdirSync(opt.shots, { recursive: true });
+        writeFileSync(join(opt.shots, 'stuck.png'), await page.screenshot({ type: 'png' }));
+      }
+      throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}; the page: ${state}`);
+    }
     await sleep(15);
   }
 }
@@ -102,10 +109,8 @@ function parseTrace(text) {
   return t;
 }
 
-// A screenshot with more than a few colours and not one colour over most of it.
-function notBlank(png) {
-  const colours = new Map();
-  // Decode enough of the PNG to count colours: inflate the IDAT chunks.
+// The RGB pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced).
+function decodePng(png) {
   let at = 8, width = 0, height = 0;
   const idat = [];
   while (at < png.length) {
@@ -117,41 +122,61 @@ function notBlank(png) {
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const bpp = (raw.length / height - 1) / width;
   const stride = width * bpp + 1;
-  const prev = Buffer.alloc(width * bpp), cur = Buffer.alloc(width * bpp);
+  const out = Buffer.alloc(width * height * bpp);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * stride];
+    const filter = raw[y * stride], row = y * width * bpp, up = row - width * bpp;
     for (let i = 0; i < width * bpp; ++i) {
-      const x = raw[y * stride + 1 + i], a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      const x = raw[y * stride + 1 + i], a = i >= bpp ? out[row + i - bpp] : 0, b = y > 0 ? out[up + i] : 0,
+        c = i >= bpp && y > 0 ? out[up + i - bpp] : 0;
       let v = x;
       if (filter === 1) v = x + a;
       else if (filter === 2) v = x + b;
       else if (filter === 3) v = x + ((a + b) >> 1);
       else if (filter === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c); }
-      cur[i] = v & 255;
+      out[row + i] = v & 255;
     }
-    if (y % 4 === 0)
-      for (let x = 0; x < width; x += 4) {
-        const k = (cur[x * bpp] >> 3) << 10 | (cur[x * bpp + 1] >> 3) << 5 | (cur[x * bpp + 2] >> 3);
-        colours.set(k, (colours.get(k) || 0) + 1);
-      }
-    cur.copy(prev);
   }
+  return { width, height, at: (x, y) => { const i = (y * width + x) * bpp; return [out[i], out[i + 1], out[i + 2]]; } };
+}
+
+// A screenshot with more than a few colours and not one colour over most of it.
+function notBlank(png) {
+  const img = decodePng(png), colours = new Map();
+  for (let y = 0; y < img.height; y += 4)
+    for (let x = 0; x < img.width; x += 4) {
+      const [r, g, b] = img.at(x, y), k = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+      colours.set(k, (colours.get(k) || 0) + 1);
+    }
   let total = 0, most = 0;
   for (const n of colours.values()) { total += n; most = Math.max(most, n); }
   return { ok: colours.size > 20 && most < 0.8 * total, colours: colours.size, share: most / total };
 }
 
+// The share of black pixels in a column band of the screenshot.
+function blackShare(img, x0, x1) {
+  let black = 0, all = 0;
+  for (let y = 0; y < img.height; y += 8)
+    for (let x = x0; x < x1; x += 2) {
+      const [r, g, b] = img.at(x, y);
+      if (r + g + b < 24) ++black;
+      ++all;
+    }
+  return black / all;
+}
+
 async function touchRun(browser, base) {
   const trace = parseTrace(readFileSync(join(opt.traces, opt.touch), 'utf8'));
   const page = await browser.newPage();
-  // A phone held upright: 9:16 CSS pixels at twice the density.
-  await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
+  // A phone held upright, 9:16 CSS pixels (at one pixel a CSS pixel for the
+  // ride: software WebGL draws four times fewer; the reload below is at two).
+  await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 1 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   const cdp = await page.createCDPSession();
   const started = Date.now();
-  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  // Lockstep: each game frame waits for the touches of its frame (the gate).
+  await page.goto(`${base}?lockstep`, { waitUntil: 'domcontentloaded' });
   const bar = await page.evaluate(() => !!document.querySelector('#loading .fill') && window.tillrider.phase);
   check(bar === 'download', 'touch: the loading bar shows while the game downloads', String(bar));
   await waitFor(page, () => window.tillrider.error || window.tillrider.screen === 'start', null, 120000, 'the start screen');
@@ -164,8 +189,6 @@ async function touchRun(browser, base) {
   }));
   check(layout.scrollW <= layout.w && layout.scrollH <= layout.h && !layout.banner,
     'touch: the page neither scrolls nor shows a banner', JSON.stringify(layout));
-  check(layout.canvas[0] === layout.w * 2 && layout.canvas[1] === layout.h * 2,
-    'touch: the canvas is drawn at the device pixel ratio', JSON.stringify(layout.canvas));
 
   const box = { w: layout.w, h: layout.h };
   // The trace's screen is the game's 9:16 view; the view fills this window.
@@ -173,9 +196,11 @@ async function touchRun(browser, base) {
   const touch = (type, p) => cdp.send('Input.dispatchTouchEvent',
     { type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y, id: 1 }] });
   let shot = null, money = [];
+  const rideStart = Date.now();
+  const gate = (f) => page.evaluate((g) => { window.Module.tillriderGate = g; }, f);
   for (const e of trace.events) {
-    await waitFor(page, (f) => window.tillrider.frames >= f || (f === 0 && window.tillrider.screen === 'start'),
-      e.frame, 60000, `game frame ${e.frame}`);
+    await gate(e.frame);
+    await waitFor(page, (f) => window.tillrider.frames >= f, e.frame, 300000, `game frame ${e.frame}`);
     if (e.kind === 'press') {
       const at = await waitFor(page, (name) => window.Module.ccall('tillrider_button_at', 'string', ['string'], [name]),
         e.button, 10000, `the button ${e.button}`);
@@ -186,13 +211,22 @@ async function touchRun(browser, base) {
       await touch(e.kind === 'down' ? 'touchStart' : e.kind === 'move' ? 'touchMove' : 'touchEnd', toPage(e.x, e.y));
     }
     money.push(await page.evaluate(() => window.tillrider.handScore));
+    if (process.env.TILLRIDER_WEB_DEBUG) console.log(JSON.stringify(e), await page.evaluate(() => JSON.stringify(window.tillrider)));
     if (!shot && e.frame >= 60) {
-      await waitFor(page, () => window.tillrider.frames >= 400, null, 60000, 'game frame 400');
+      await gate(400);
+      await waitFor(page, () => window.tillrider.frames >= 400, null, 300000, "game frame 400");
       shot = await page.screenshot({ type: 'png' });
       money.push(await page.evaluate(() => window.tillrider.handScore));
     }
   }
-  await waitFor(page, () => ['levelComplete', 'gameOver'].includes(window.tillrider.screen), null, 120000, 'the level\'s end');
+  await gate(1e18);
+  try {
+    await waitFor(page, () => ['levelComplete', 'gameOver'].includes(window.tillrider.screen), null, 120000, 'the level\'s end');
+  } catch (e) {
+    if (opt.shots) writeFileSync(join(opt.shots, 'stuck.png'), await page.screenshot({ type: 'png' }));
+    throw new Error(`${e.message}; the page: ${JSON.stringify(await page.evaluate(() => window.tillrider))}`);
+  }
+  const rideSeconds = (Date.now() - rideStart) / 1000;
   const st = await page.evaluate(() => window.tillrider);
   if (!shot) shot = await page.screenshot({ type: 'png' });
   if (opt.shots) {
@@ -208,8 +242,48 @@ async function touchRun(browser, base) {
   check(st.screen === 'levelComplete', 'touch: level 1 is won by touch', st.screen);
   const blank = notBlank(shot);
   check(blank.ok, 'touch: the ride\'s screenshot is not blank', `${blank.colours} colours, the commonest ${(blank.share * 100).toFixed(0)} %`);
+
+  // Progress and settings are kept in IndexedDB: a reload starts on the next level.
+  await sleep(1500);
+  const stored = await page.evaluate(() => {
+    try { return window.Module.FS.readFile('/libsdl/Tillrider/Tillrider/settings.json', { encoding: 'utf8' }); } catch (e) { return null; }
+  });
+  await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 2 });
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  await waitFor(page, () => window.tillrider.error || window.tillrider.screen === 'start', null, 120000, 'the start screen after a reload');
+  const again = await page.evaluate(() => ({ level: window.tillrider.level,
+    text: (() => { try { return window.Module.FS.readFile('/libsdl/Tillrider/Tillrider/settings.json', { encoding: 'utf8' }); } catch (e) { return null; } })() }));
+  check(stored !== null && again.text === stored && again.level === st.level + 1,
+    'touch: the progress survives a reload (browser storage)', `level ${st.level} then ${again.level}, ${String(again.text).replace(/\s+/g, '')}`);
+  const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(canvas[0] === 810 && canvas[1] === 1440, 'touch: the canvas is drawn at the device pixel ratio (2)', JSON.stringify(canvas));
+
+  // A hidden page runs no frames; shown again, it goes on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await sleep(100);
+  const f0 = await page.evaluate(() => window.tillrider.frames);
+  await sleep(700);
+  const f1 = await page.evaluate(() => window.tillrider.frames);
+  await setHidden(false);
+  await sleep(700);
+  const f2 = await page.evaluate(() => window.tillrider.frames);
+  check(f1 === f0 && f2 > f1, 'touch: the game pauses while the page is hidden', `frames ${f0}, hidden ${f1}, shown ${f2}`);
+
+  // Another window shape: the 9:16 view stays, with bars beside it.
+  await page.setViewport({ width: 720, height: 405, deviceScaleFactor: 1 });
+  await sleep(800);
+  const wide = decodePng(await page.screenshot({ type: 'png' }));
+  const viewW = Math.round(405 * 9 / 16), side = Math.floor((720 - viewW) / 2);
+  const left = blackShare(wide, 0, side - 4), middle = blackShare(wide, side + 10, side + viewW - 10);
+  check(left > 0.95 && middle < 0.5, 'touch: a wide window shows the 9:16 view between bars',
+    `black ${(left * 100).toFixed(0)} % beside, ${(middle * 100).toFixed(0)} % inside`);
   check(errors.length === 0, 'touch: no errors on the console', errors.slice(0, 3).join(' | '));
-  console.log(`touch: loaded in ${loadSeconds.toFixed(1)} s`);
+  console.log(`touch: loaded in ${loadSeconds.toFixed(1)} s, rode ${st.frames} game frames in ${rideSeconds.toFixed(1)} s`);
   await page.close();
 }
 
