@@ -29,7 +29,7 @@
 #include "bot/autopilot.hpp"
 #include "core/game_state.hpp"
 #include "platform/engine/engine.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "platform/physics/box_collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/services/services.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/finish_scene.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace {
 

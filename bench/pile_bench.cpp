@@ -28,9 +28,9 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/services.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/finish_scene.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "platform/render/gl/offscreen.hpp"
 #include "platform/render/model/model.hpp"
 #include "platform/services/services.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace {
 

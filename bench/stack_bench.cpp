@@ -26,14 +26,14 @@
 #include <new>
 #include <vector>
 
+#include "alloc_counter.hpp"
 #include "core/singleton.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "alloc_counter.hpp"
 
 
 namespace {

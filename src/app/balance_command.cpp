@@ -329,13 +329,13 @@ int RunBalance(const BalanceOptions& o) {
         }
     }
     // The runs' --set values are checked once here, not once per run.
-    for (const auto& [key, text] : o.sets) {
-        if (key == "level") {
-            std::fprintf(stderr, "tillrider balance: --set level=%s: each run's level comes from --levels\n", text.c_str());
+    for (const SetOption& given : o.sets) {
+        if (given.key == "level") {
+            std::fprintf(stderr, "tillrider balance: --set level=%s: each run's level comes from --levels\n", given.text.c_str());
             return 2;
         }
-        SettingValue value;
-        if (!ParseSettingValue(key, text, value, error)) {
+        SetOption read;
+        if (!ParseSetOption(given.key, given.text, read, error)) {
             std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
             return 2;  // a malformed value: a usage error, as in every command
         }
@@ -357,9 +357,9 @@ int RunBalance(const BalanceOptions& o) {
             std::vector<std::string> args{"sim",     "--bot",   policies[job.policy], "--bot-levels",
                                           "1",       "--seed",  std::to_string(job.seed), "--seconds",
                                           fmt::format("{}", o.seconds)};
-            for (const auto& [k, v] : o.sets) {
+            for (const SetOption& s : o.sets) {
                 args.push_back("--set");
-                args.push_back(k + "=" + v);
+                args.push_back(s.key + "=" + s.text);
             }
             // Last, so that it is this level whatever else is set.
             args.push_back("--set");
@@ -394,7 +394,7 @@ int RunBalance(const BalanceOptions& o) {
     } else if (o.format == "json") {
         json report = {{"levels", fmt::format("{}-{}", first, last)}, {"runs", o.runs}, {"seed", o.seed}};
         json sets = json::object();
-        for (const auto& [k, v] : o.sets) sets[k] = v;
+        for (const SetOption& s : o.sets) sets[s.key] = s.text;
         report["sets"] = sets;
         report["rows"] = json::array();
         for (const Row& r : rows) report["rows"].push_back(RowJson(r));

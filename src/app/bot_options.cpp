@@ -88,9 +88,11 @@ CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
            "--set",
            [&o](const std::vector<std::string>& kvs) {
                for (const auto& kv : kvs) {
-                   auto eq = kv.find('=');
-                   if (eq == std::string::npos || eq == 0) Usage("--set: expected KEY=VALUE, got '" + kv + "'");
-                   o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+                   std::string key, value, error;
+                   if (!SplitSetOption(kv, key, value, error)) Usage("--set: " + error);
+                   // The value is read once the command runs (RunBalance), after
+                   // the check that it does not name the level.
+                   o.sets.push_back({key, value, {}});
                }
            },
            "a settings value for every run (KEY=VALUE), e.g. --set PlayerSpeed=10")

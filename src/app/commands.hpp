@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/set_option.hpp"
+
 namespace app {
 
 // The program's exit statuses, the same for every command (the --help footer
@@ -18,6 +20,9 @@ inline constexpr int kExitUsage = 2;   // unknown command or option, malformed v
 // the environment variable that names another folder (tests, tools).
 inline constexpr const char* kAppName = "Tillrider";
 inline constexpr const char* kDataDirVariable = "TILLRIDER_DATA_DIR";
+// The environment variable that names another assets folder (tests, tools);
+// the program hands it to the asset loader at start (game_session.cpp).
+inline constexpr const char* kAssetsVariable = "TILLRIDER_ASSETS";
 
 // The scene list (build index = position), read when no --scene is given.
 inline constexpr const char* kSceneList = "scenes.json";
@@ -25,12 +30,12 @@ inline constexpr const char* kSceneList = "scenes.json";
 // Options every command that runs the game shares.
 struct RunOptions {
     std::string scene;                                   // asset path of the scene, empty: the game's start scene
-    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, applied to the settings store
+    std::vector<SetOption> sets;                          // --set KEY=VALUE, applied to the settings store
     unsigned seed = 1;                                    // --seed
     bool seedGiven = false;                               // --seed was on the command line
     // Stored settings a run starts from when it keeps them in memory (a
     // replay's, from its trace's "stored" lines); KEY, VALUE as for --set.
-    std::vector<std::pair<std::string, std::string>> storedAtStart;
+    std::vector<SetOption> storedAtStart;
     std::string dataDir;                                  // --data-dir: settings/analytics folder
     bool persistSettings = false;  // without --data-dir: the user's data folder (play) or memory only (tools)
     std::string ads;               // --ads fill=F,latency=S,show=S (app/ads_options.hpp)
@@ -75,7 +80,7 @@ struct BalanceOptions {
     std::vector<std::string> policies;                      // --bot POLICY...; empty: careful
     int runs = 3;                                           // --runs N, seeds seed .. seed + N - 1
     std::string format = "table";                           // --format table|csv|json
-    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE, passed to every run
+    std::vector<SetOption> sets;                            // --set KEY=VALUE, passed to every run
     unsigned seed = 1;                                      // --seed: the first run's
     int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
     float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost

@@ -15,7 +15,7 @@ SceneRun::SceneRun() : impl_(std::make_unique<Impl>()) {}
 SceneRun::~SceneRun() = default;
 
 std::string AssetsDir() {
-    const char* env = std::getenv("TILLRIDER_ASSETS");
+    const char* env = std::getenv(kAssetsVariable);
     return env && *env ? env : TILLRIDER_ASSETS_DIR;
 }
 

@@ -15,9 +15,12 @@
 #include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
+#include "core/scene_checks.hpp"
 #include "core/singleton.hpp"
+#include "levels/scene_index.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/assets/asset_library.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/assets/file_builder.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
@@ -27,226 +30,15 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/services/simulated_ads.hpp"
-#include "levels/scene_index.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "ui/ex_ui_manager.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace app {
 
-// ---------------------------------------------------------------- traces
-
-namespace {
-
 using Kind = platform::Input::EventKind;
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-bool ToLong(std::string_view w, long& out) {
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, out);
-    return ec == std::errc() && p == end;
-}
-
-bool ToFloat(std::string_view w, float& out) {
-    const char* end = w.data() + w.size();
-    auto [p, ec] = std::from_chars(w.data(), end, out);
-    return ec == std::errc() && p == end && std::isfinite(out);
-}
-
-}  // namespace
-
-bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace& out, std::string& error) {
-    InputTrace t;
-    int lineNo = 0;
-    bool screenSeen = false;
-    std::set<std::string> headerSeen;
-    long lastFrame = std::numeric_limits<long>::min();
-    int lastFrameLine = 0;
-    auto fail = [&](const std::string& msg) {
-        error = fmt::format("{}:{}: {}", name, lineNo, msg);
-        return false;
-    };
-    // Events come in frame order; `took` notes the frame of one just read.
-    auto misordered = [&](long frame) {
-        return fail(fmt::format("frame {} comes after frame {} of line {} (frames must not decrease)", frame, lastFrame,
-                                lastFrameLine));
-    };
-    auto took = [&](long frame) {
-        lastFrame = frame;
-        lastFrameLine = lineNo;
-    };
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
-        ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-        const auto w = Words(line);
-        if (w.empty()) continue;
-
-        // The rest of the line after the first word, trimmed: names and values may hold spaces.
-        auto restAfter = [&line](std::string_view word) {
-            std::string_view rest = line.substr(static_cast<size_t>(word.data() + word.size() - line.data()));
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
-            return std::string(rest);
-        };
-        if (w[0] == "seed" || w[0] == "set" || w[0] == "stored" || w[0] == "ads" || w[0] == "scene" || w[0] == "assets" ||
-            w[0] == "adsclose" || w[0] == "loading" || w[0] == "frames") {
-            const std::string word(w[0]);
-            if (!t.events.empty()) return fail(fmt::format("'{}' must come before the first event", word));
-            const bool once = word != "set" && word != "stored";
-            if (once && !headerSeen.insert(word).second)
-                return fail(fmt::format("a second '{}' line (give it once)", word));
-            const std::string rest = restAfter(w[0]);
-            if (word == "seed") {
-                long seed = 0;
-                if (w.size() != 2 || !ToLong(w[1], seed) || seed < 0 || seed > 4294967295L)
-                    return fail("expected 'seed N' with N a whole number from 0 to 4294967295");
-                t.seed = static_cast<unsigned>(seed);
-            } else if (word == "set" || word == "stored") {
-                const size_t eq = rest.find('=');
-                if (eq == std::string::npos || eq == 0) return fail(fmt::format("expected '{} KEY=VALUE'", word));
-                SettingValue v;
-                std::string why;
-                if (!ParseSettingValue(rest.substr(0, eq), rest.substr(eq + 1), v, why))
-                    return fail(why.rfind("--set ", 0) == 0 ? word + " " + why.substr(6) : why);  // the line's own word
-                (word == "set" ? t.sets : t.stored).emplace_back(rest.substr(0, eq), rest.substr(eq + 1));
-            } else if (word == "ads") {
-                platform::SimulatedAdsOptions ads;
-                std::string why;
-                if (rest.empty() || !ParseAdsOption(rest, ads, why)) return fail(rest.empty() ? "expected 'ads fill=F,latency=S,show=S'" : why);
-                t.ads = rest;
-            } else if (word == "scene") {
-                if (rest.empty()) return fail("expected 'scene PATH' with the scene file under assets/");
-                t.scene = rest;
-            } else if (word == "assets") {
-                if (w.size() != 2) return fail("expected 'assets DIGEST' (one word)");
-                t.assets = std::string(w[1]);
-            } else if (word == "adsclose") {
-                if (w.size() != 2 || (w[1] != "auto" && w[1] != "button"))
-                    return fail("expected 'adsclose auto' or 'adsclose button'");
-                t.adsAutoClose = w[1] == "auto";
-            } else {
-                long n = 0;
-                if (w.size() != 2 || !ToLong(w[1], n) || n < 0 || n > 100000000L)
-                    return fail(word == "loading"
-                                    ? "expected 'loading N' with N the frames before the game scene's first, 0 or more"
-                                    : "expected 'frames N' with N the game frames the recorded run ran, 0 or more");
-                (word == "loading" ? t.loading : t.frames) = n;
-            }
-            if (word != "assets" && word != "loading" && word != "frames") t.namesOptions = true;
-            continue;
-        }
-        if (w[0] == "screen") {
-            if (screenSeen) return fail("a second 'screen' line (give the screen size once)");
-            if (!t.events.empty()) return fail("'screen' must come before the first event");
-            long width = 0, height = 0;
-            if (w.size() != 3 || !ToLong(w[1], width) || !ToLong(w[2], height))
-                return fail("expected 'screen WIDTH HEIGHT' in whole pixels");
-            if (width < 16 || height < 16 || width > 16384 || height > 16384)
-                return fail(fmt::format("screen {} x {} is out of range (16 to 16384 pixels a side)", width, height));
-            t.width = static_cast<int>(width);
-            t.height = static_cast<int>(height);
-            screenSeen = true;
-            continue;
-        }
-
-        long frame = 0;
-        if (!ToLong(w[0], frame))
-            return fail(fmt::format(
-                "unknown word '{}' (a line is 'screen W H', a header such as 'seed N', 'FRAME down|move|up X Y', "
-                "'FRAME dt SECONDS' or 'FRAME press NAME')",
-                w[0]));
-        if (frame < 0 && t.loading < 0) return fail(fmt::format("frame {} is negative (frames count from 0)", frame));
-        if (t.loading >= 0 && frame < -t.loading)
-            return fail(fmt::format("frame {} comes before the loading screen's first frame ({} with 'loading {}')", frame,
-                                    -t.loading, t.loading));
-        if (w.size() < 2) return fail("expected 'FRAME down|move|up X Y', the event word is missing");
-        if (w[1] == "dt") {
-            float seconds = 0.f;
-            // 0 is a frame in which no time passed (two frames within the
-            // clock's resolution); the engine runs such a frame too.
-            if (w.size() != 3 || !ToFloat(w[2], seconds) || seconds < 0.f || seconds > 60.f)
-                return fail("expected 'FRAME dt SECONDS' with SECONDS from 0 to 60");
-            if (frame < lastFrame) return misordered(frame);
-            took(frame);
-            TraceEvent e;
-            e.frame = frame;
-            e.line = lineNo;
-            e.isDelta = true;
-            e.delta = seconds;
-            t.events.push_back(std::move(e));
-            continue;
-        }
-        if (w[1] == "press") {
-            // The name is the rest of the line: object names may hold spaces.
-            const size_t at = static_cast<size_t>(w[1].data() + w[1].size() - line.data());
-            std::string_view rest = line.substr(at);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
-            if (rest.empty()) return fail("expected 'FRAME press NAME' with the name of a button's object");
-            if (frame < lastFrame) return misordered(frame);
-            took(frame);
-            TraceEvent e;
-            e.frame = frame;
-            e.line = lineNo;
-            e.button = std::string(rest);
-            t.events.push_back(std::move(e));
-            continue;
-        }
-        Kind kind;
-        if (w[1] == "down") kind = Kind::Down;
-        else if (w[1] == "move") kind = Kind::Move;
-        else if (w[1] == "up") kind = Kind::Up;
-        else return fail(fmt::format("unknown word '{}' (expected 'down', 'move', 'up' or 'press')", w[1]));
-        float x = 0.f, y = 0.f;
-        if (w.size() != 4 || !ToFloat(w[2], x) || !ToFloat(w[3], y))
-            return fail(fmt::format("expected 'FRAME {} X Y' with X and Y in pixels", w[1]));
-        if (frame < lastFrame) return misordered(frame);
-        if (x < 0.f || y < 0.f || x > static_cast<float>(t.width) || y > static_cast<float>(t.height))
-            return fail(fmt::format("position ({}, {}) is off the {} x {} screen", x, y, t.width, t.height));
-        took(frame);
-        t.events.push_back({frame, kind, {x, y}, lineNo, {}});
-    }
-    t.name = name;
-    out = std::move(t);
-    return true;
-}
-
-bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot read the input trace ({})", path, std::strerror(errno));
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseInputTrace(ss.str(), path, out, error);
-}
-
-InputTrace DefaultInputTrace() {
-    InputTrace t;
-    const glm::vec2 middle(t.width * 0.5f, t.height * 0.5f);
-    t.events = {{0, Kind::Down, middle, 0, {}}, {1, Kind::Up, middle, 0, {}}, {2, Kind::Down, middle, 0, {}}};
-    return t;
-}
 
 bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known) {
     auto& ui = engine.GetModule<platform::ui::UISystem>();
@@ -269,100 +61,15 @@ std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const st
                        e.button, e.frame, known.empty() ? "no button is active" : "active buttons: " + known);
 }
 
-// ---------------------------------------------------------------- --set
-
-bool SplitSetOption(const std::string& argument, std::string& key, std::string& value, std::string& error) {
-    const auto eq = argument.find('=');
-    if (eq == std::string::npos || eq == 0) {
-        error = "expected KEY=VALUE, got '" + argument + "'";
-        return false;
-    }
-    key = argument.substr(0, eq);
-    value = argument.substr(eq + 1);
-    return true;
-}
-
-bool ParseSettingValue(const std::string& key, const std::string& text, SettingValue& out, std::string& error) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (text.find('.') != std::string::npos) {
-        float f = 0.f;
-        auto [p, ec] = std::from_chars(b, e, f);
-        if (ec != std::errc() || p != e || !std::isfinite(f)) {
-            error = fmt::format("--set {}={}: '{}' is not a number (an int, or a float such as 2.5)", key, text, text);
-            return false;
-        }
-        out = {true, 0, f};
-        return true;
-    }
-    int i = 0;
-    auto [p, ec] = std::from_chars(b, e, i);
-    if (ec == std::errc::result_out_of_range) {
-        error = fmt::format("--set {}={}: {} does not fit an int", key, text, text);
-        return false;
-    }
-    if (ec != std::errc() || p != e) {
-        error = fmt::format("--set {}={}: '{}' is not a number (an int, or a float such as 2.5)", key, text, text);
-        return false;
-    }
-    out = {false, i, 0.f};
-    return true;
-}
-
 // ---------------------------------------------------------------- scene requirements
 
-void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
-                            std::vector<platform::assets::AssetError>& out) {
-    auto need = [&](bool ok, const platform::Component& c, const char* field, const char* what) {
-        if (ok) return;
-        platform::assets::AssetError e;
-        e.file = sceneFile;
-        e.object = platform::assets::ObjectPath(&c.gameObject());
-        e.field = std::string(c.TypeName()) + "." + field;
-        e.message = what;
-        out.push_back(std::move(e));
-    };
-    const char* ref = "required reference is missing; set it in the scene file";
-    for (platform::GameObject* go : objects) {
-        for (auto* gm : go->GetComponents<EX_GameManager>()) {
-            need(bool(gm->cashBase), *gm, "cashBase", ref);
-            need(bool(gm->cashParent), *gm, "cashParent", ref);
-            need(bool(gm->cashGO), *gm, "cashGO", ref);
-            need(bool(gm->playerRunnerController), *gm, "playerRunnerController", ref);
-            need(bool(gm->playerFinishPlace), *gm, "playerFinishPlace", ref);
-            need(bool(gm->finishAtm), *gm, "finishAtm", ref);
-            need(bool(gm->rewardedMoney), *gm, "rewardedMoney", ref);
-        }
-        for (auto* rig : go->GetComponents<CameraFollow>()) {
-            need(bool(rig->target), *rig, "target", ref);
-            need(bool(rig->playPos), *rig, "playPos", ref);
-            need(bool(rig->facPos), *rig, "facPos", ref);
-            need(bool(rig->cam), *rig, "cam", ref);
-        }
-        for (auto* rider : go->GetComponents<PlayerRunnerController>()) {
-            need(rider->GetComponent<platform::Rigidbody>() != nullptr, *rider, "rb",
-                 "the rider needs a Rigidbody on its own object");
-            need(bool(rider->currentCharacterSkin), *rider, "currentCharacterSkin", ref);
-        }
-        for (auto* belt : go->GetComponents<ConveyerBelt>())
-            need(belt->GetComponent<platform::Renderer>() != nullptr, *belt, "material",
-                 "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
-        for (auto* screens : go->GetComponents<EX_UIManager>()) {
-            // Without these a player could not start the run or leave an end screen.
-            need(bool(screens->playButton), *screens, "playButton", ref);
-            need(!screens->playButton || screens->playButton->GetComponent<platform::ui::Button>(), *screens, "playButton",
-                 "the play button needs a Button on its object");
-            need(bool(screens->levelCompletePanel), *screens, "levelCompletePanel", ref);
-            need(bool(screens->nextLevelButton), *screens, "nextLevelButton", ref);
-            need(bool(screens->gameOverPanel), *screens, "gameOverPanel", ref);
-        }
-    }
-}
-
 namespace {
-// Every scene file the game loads or `tillrider check` validates gets these
-// checks (the program registers them once, at start).
-const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(CheckSceneRequirements), true);
+// Every scene file the game loads or `tillrider check` validates gets the
+// checks the components declare (core/scene_checks.hpp); the program
+// registers them once, at start.
+const bool kRequirementsRegistered = (platform::assets::AddSceneValidator(scene_checks::CheckScene), true);
+// The assets folder a tool or test names (commands.hpp).
+const bool kAssetsVariableSet = (platform::assets::SetAssetsRootVariable(kAssetsVariable), true);
 }  // namespace
 
 // ---------------------------------------------------------------- session
@@ -377,17 +84,6 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth, int screenHeight) {
-    std::vector<SettingValue> values;
-    for (const auto& [key, text] : o.sets) {
-        if (key.empty()) {
-            error = fmt::format("--set ={}: the key is missing (KEY=VALUE)", text);
-            return false;
-        }
-        SettingValue v;
-        if (!ParseSettingValue(key, text, v, error)) return false;
-        values.push_back(v);
-    }
-
     // A session starts from clean class-wide state: the single-instance
     // accessors must not hand out anything of an earlier engine.
     platform::SimulatedAdsOptions ads;
@@ -415,17 +111,14 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     // A replay's stored settings stand for the recorded player's file; a
     // folder of the command line's has its own.
     if (o.dataDir.empty() && !o.persistSettings)
-        for (const auto& [key, text] : o.storedAtStart) {
-            SettingValue v;
-            if (!ParseSettingValue(key, text, v, error)) return false;
-            if (v.isFloat) engine_->settings().SetFloat(key, v.f);
-            else engine_->settings().SetInt(key, v.i);
+        for (const SetOption& s : o.storedAtStart) {
+            if (s.value.isFloat) engine_->settings().SetFloat(s.key, s.value.f);
+            else engine_->settings().SetInt(s.key, s.value.i);
         }
     // --set is for this run only: it never changes the stored file.
-    for (size_t i = 0; i < values.size(); ++i) {
-        const std::string& key = o.sets[i].first;
-        if (values[i].isFloat) engine_->settings().OverrideFloat(key, values[i].f);
-        else engine_->settings().OverrideInt(key, values[i].i);
+    for (const SetOption& s : o.sets) {
+        if (s.value.isFloat) engine_->settings().OverrideFloat(s.key, s.value.f);
+        else engine_->settings().OverrideInt(s.key, s.value.i);
     }
     engine_->random().InitState(o.seed);
     engine_->input().SetScreenSize(screenWidth, screenHeight);

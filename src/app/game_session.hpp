@@ -6,21 +6,7 @@
 // frames, feeding the pointer events of an input trace to the frames they
 // belong to.
 //
-// Input traces are small text files (format in the README, "Input traces"):
-//
-//   # comment
-//   screen 1080 1920
-//   0 down 540 960
-//   12 move 600 960
-//   90 up 600 960
-//   120 press NextButton      # a click at the centre of the active button object "NextButton"
-//   300 dt 0.02               # from frame 300 on a frame lasts 0.02 s (default 1/60 s)
-//
-// A recorded trace (app/trace_record.hpp) adds header lines before the first
-// event: seed N, set KEY=VALUE, ads fill=F,latency=S,show=S (as --ads),
-// scene PATH, adsclose auto|button, stored KEY=VALUE, assets DIGEST,
-// loading N (frames -N to -1 are then the loading screen's) and frames N
-// (the recorded end).
+// Input traces: app/trace_format.hpp.
 //
 // Without --scene a session starts in the scene list's first scene (the start
 // scene, whose loader loads the game scene); with it, that scene runs alone.
@@ -33,6 +19,8 @@
 #include <glm/glm.hpp>
 
 #include "app/commands.hpp"
+#include "app/set_option.hpp"
+#include "app/trace_format.hpp"
 #include "platform/assets/asset_error.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
@@ -44,78 +32,12 @@ class RecordingHaptics;
 
 namespace app {
 
-struct TraceEvent {
-    long frame = 0;  // 0 is the game scene's first frame; negative: the loading screen's (with `loading`)
-    platform::Input::EventKind kind = platform::Input::EventKind::Down;
-    glm::vec2 position{0.f};  // pixels on the trace's screen, origin bottom left, y up
-    int line = 0;             // line of the trace text, for messages
-    std::string button;       // a press: the button object's name (kind and position unused)
-    bool isDelta = false;     // a "dt" line: from this frame on a frame lasts `delta` s (nothing else used)
-    float delta = 0.f;        // s, 0 to 60
-};
-
-// The frame time of a run without "dt" lines: the headless clock.
-inline constexpr float kTraceFrameSeconds = 1.f / 60.f;
-
-struct InputTrace {
-    std::string name;                 // the file, for messages
-    int width = 1080, height = 1920;  // the screen the positions refer to
-    std::vector<TraceEvent> events;   // frames never decrease
-
-    // What a recorded run depended on (header lines; README, "Input
-    // traces"). A hand-written trace names none of it.
-    std::optional<unsigned> seed;                            // seed N
-    std::vector<std::pair<std::string, std::string>> sets;  // set KEY=VALUE, in order
-    std::optional<std::string> ads;                          // ads fill=F,latency=S,show=S
-    std::string scene;            // scene PATH (--scene); empty: the game from its start scene
-    std::string assets;           // assets DIGEST (AssetSetDigest), empty when not named
-    std::optional<bool> adsAutoClose;                          // adsclose auto|button
-    std::vector<std::pair<std::string, std::string>> stored;  // stored KEY=VALUE: the settings file at the start
-    long loading = -1;  // loading N: frames before the game scene's first; -1 when not named
-    long frames = -1;   // frames N: game frames the recorded run ran (its end); -1 when not named
-    // True when any of seed, set, ads, scene, adsclose or stored is named:
-    // the trace then says how it was run, and a replay is compared with it.
-    bool namesOptions = false;
-};
-
 // The centre, in the engine's screen pixels, of the active, enabled UI button
 // whose object is named `name` (the first in creation order). False when
 // there is none; `known` then lists the names of the active buttons.
 bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known);
 // The message for a press that finds no button.
 std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known);
-
-// Parses trace text. On bad input returns false and sets `error` to a message
-// that starts with "<name>:<line>: ".
-bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace& out, std::string& error);
-// Reads and parses a trace file; errors name the file (and the line).
-bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error);
-// The trace used when none is given: a tap in the middle of the screen on
-// frames 0 and 1 (the first tap), then from frame 2 a press held still for
-// the rest of the run, which rides straight ahead.
-InputTrace DefaultInputTrace();
-
-// A --set argument KEY=VALUE split at its first '=' (the value may hold more).
-// False with a message quoting the argument when it has no '=' or no key.
-bool SplitSetOption(const std::string& argument, std::string& key, std::string& value, std::string& error);
-
-// A --set value: an int, or a float when the text has a decimal point.
-struct SettingValue {
-    bool isFloat = false;
-    int i = 0;
-    float f = 0.f;
-};
-// False with a message naming the key for anything else.
-bool ParseSettingValue(const std::string& key, const std::string& text, SettingValue& out, std::string& error);
-
-// References and companions that the game's components need and that the
-// scene file must supply (an asset reference may legally be left empty, so
-// the loader cannot know which ones matter). One error per problem, naming
-// the scene file, the object and the field, as the asset loader's do. It runs
-// as a scene validator of the asset loader, so a scene that misses one is not
-// started, and `tillrider check` reports it.
-void CheckSceneRequirements(const std::string& sceneFile, const std::vector<platform::GameObject*>& objects,
-                            std::vector<platform::assets::AssetError>& out);
 
 class GameSession {
 public:

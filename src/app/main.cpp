@@ -53,9 +53,9 @@ void AddRunOptions(CLI::App& cmd, app::RunOptions& o, bool sceneRequired) {
                for (const auto& kv : kvs) {
                    std::string key, value, error;
                    if (!app::SplitSetOption(kv, key, value, error)) throw CLI::ValidationError("--set", error);
-                   app::SettingValue parsed;
-                   if (!app::ParseSettingValue(key, value, parsed, error)) throw CLI::ValidationError(error);
-                   o.sets.emplace_back(std::move(key), std::move(value));
+                   app::SetOption parsed;
+                   if (!app::ParseSetOption(key, value, parsed, error)) throw CLI::ValidationError(error);
+                   o.sets.push_back(std::move(parsed));
                }
            },
            "store a settings value for this run (KEY=VALUE; an int, or a float with a decimal point)")

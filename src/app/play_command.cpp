@@ -35,16 +35,16 @@
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
 #include "app/trace_record.hpp"
-#include "platform/assets/asset_paths.hpp"
 #include "core/game_state.hpp"
 #include "levels/ex_level_manager.hpp"
-#include "ui/front_screen.hpp"
+#include "platform/assets/asset_paths.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/debug_overlay.hpp"
 #include "platform/render/gl/front_end.hpp"
 #include "platform/services/haptics.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
+#include "ui/front_screen.hpp"
 
 namespace app {
 

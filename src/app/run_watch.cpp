@@ -7,9 +7,9 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
-#include "track/traps.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
+#include "run/traps.hpp"
 
 namespace app {
 

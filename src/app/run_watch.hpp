@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ref.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 
 namespace platform {
 class Engine;

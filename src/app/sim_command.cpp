@@ -54,14 +54,14 @@
 #include "app/sim_run.hpp"
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
+#include "core/dp_manager.hpp"
+#include "levels/ex_level_manager.hpp"
 #include "platform/assets/asset_paths.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/haptics.hpp"
-#include "core/dp_manager.hpp"
-#include "levels/ex_level_manager.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "ui/front_screen.hpp"
 
 namespace app {

@@ -68,7 +68,7 @@
 #include "core/game_state.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "ui/ex_ui_manager.hpp"
 #include "ui/front_screen.hpp"
 #include "ui/ui_manager.hpp"

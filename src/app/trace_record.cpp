@@ -59,46 +59,6 @@ std::string AssetSetDigest(const fs::path& root) {
     return fmt::format("{:016x}", h);
 }
 
-// ---------------------------------------------------------------- text
-
-namespace {
-
-// A float as --set and "stored" read it back: the shortest exact form, with
-// a decimal point (an int without one).
-std::string SettingFloatText(float f) {
-    std::string s = fmt::format("{}", f);
-    if (s.find('.') != std::string::npos) return s;
-    const size_t e = s.find('e');
-    if (e == std::string::npos) return s + ".0";
-    return s.substr(0, e) + ".0" + s.substr(e);
-}
-
-const char* KindWord(Kind k) { return k == Kind::Down ? "down" : k == Kind::Up ? "up" : "move"; }
-
-}  // namespace
-
-std::string FormatInputTrace(const InputTrace& t) {
-    std::string out;
-    if (t.namesOptions)
-        out += "# recorded by `tillrider play --record`; replay it with `tillrider sim --input FILE` (README, \"Input traces\")\n";
-    out += fmt::format("screen {} {}\n", t.width, t.height);
-    if (t.seed) out += fmt::format("seed {}\n", *t.seed);
-    for (const auto& [k, v] : t.sets) out += fmt::format("set {}={}\n", k, v);
-    if (t.ads) out += fmt::format("ads {}\n", *t.ads);
-    if (!t.scene.empty()) out += fmt::format("scene {}\n", t.scene);
-    if (t.adsAutoClose) out += fmt::format("adsclose {}\n", *t.adsAutoClose ? "auto" : "button");
-    for (const auto& [k, v] : t.stored) out += fmt::format("stored {}={}\n", k, v);
-    if (!t.assets.empty()) out += fmt::format("assets {}\n", t.assets);
-    if (t.loading >= 0) out += fmt::format("loading {}\n", t.loading);
-    if (t.frames >= 0) out += fmt::format("frames {}\n", t.frames);
-    for (const TraceEvent& e : t.events) {
-        if (e.isDelta) out += fmt::format("{} dt {}\n", e.frame, e.delta);
-        else if (!e.button.empty()) out += fmt::format("{} press {}\n", e.frame, e.button);
-        else out += fmt::format("{} {} {} {}\n", e.frame, KindWord(e.kind), e.position.x, e.position.y);
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------- recorder
 
 void TraceRecorder::Begin(const RunOptions& o, const platform::SettingsStore& stored, int screenWidth, int screenHeight,
@@ -111,8 +71,8 @@ void TraceRecorder::Begin(const RunOptions& o, const platform::SettingsStore& st
     if (o.adsGiven) header_.ads = o.ads;
     header_.scene = o.scene;
     header_.adsAutoClose = o.adsAutoClose;
-    for (const auto& [k, v] : stored.storedInts()) header_.stored.emplace_back(k, std::to_string(v));
-    for (const auto& [k, v] : stored.storedFloats()) header_.stored.emplace_back(k, SettingFloatText(v));
+    for (const auto& [k, v] : stored.storedInts()) header_.stored.push_back(IntSetting(k, v));
+    for (const auto& [k, v] : stored.storedFloats()) header_.stored.push_back(FloatSetting(k, v));
     header_.assets = std::move(assetsDigest);
     header_.namesOptions = true;
     frames_.clear();
@@ -166,15 +126,6 @@ InputTrace TraceRecorder::Finish(long gameStartFrame) const {
 
 namespace {
 
-bool SameSetting(const std::string& key, const std::string& a, const std::string& b) {
-    SettingValue va, vb;
-    std::string ignored;
-    if (!ParseSettingValue(key, a, va, ignored) || !ParseSettingValue(key, b, vb, ignored)) return a == b;
-    // 2 and 2.0 read the same through either getter of the store.
-    const double a1 = va.isFloat ? static_cast<double>(va.f) : va.i, b1 = vb.isFloat ? static_cast<double>(vb.f) : vb.i;
-    return a1 == b1;
-}
-
 bool SameAds(const std::string& a, const std::string& b) {
     platform::SimulatedAdsOptions oa, ob;
     std::string ignored;
@@ -199,14 +150,13 @@ void ApplyTraceOptions(const InputTrace& t, const std::string& assetsDigest, Run
     }
     if (!t.namesOptions) return;
 
-    for (const auto& [key, text] : o.sets) {
-        const std::string& name = key;  // clang 14 (the fuzz build) cannot capture a structured binding
-        const auto it = std::find_if(t.sets.begin(), t.sets.end(), [&name](const auto& kv) { return kv.first == name; });
-        if (it == t.sets.end()) warn(fmt::format("--set {}={} was not set in the recorded run", key, text));
-        else if (!SameSetting(key, it->second, text))
-            warn(fmt::format("recorded with --set {}={}, replayed with --set {}={}", key, it->second, key, text));
+    for (const SetOption& s : o.sets) {
+        const auto it = std::find_if(t.sets.begin(), t.sets.end(), [&s](const SetOption& r) { return r.key == s.key; });
+        if (it == t.sets.end()) warn(fmt::format("--set {}={} was not set in the recorded run", s.key, s.text));
+        else if (!SameSettingValue(it->value, s.value))
+            warn(fmt::format("recorded with --set {}={}, replayed with --set {}={}", s.key, it->text, s.key, s.text));
     }
-    std::vector<std::pair<std::string, std::string>> sets = t.sets;
+    std::vector<SetOption> sets = t.sets;
     sets.insert(sets.end(), o.sets.begin(), o.sets.end());  // a later value of a key wins
     o.sets = std::move(sets);
 
@@ -228,7 +178,7 @@ void ApplyTraceOptions(const InputTrace& t, const std::string& assetsDigest, Run
         o.storedAtStart = t.stored;
     } else if (!t.stored.empty()) {
         std::string list;
-        for (const auto& [k, v] : t.stored) list += (list.empty() ? "" : ", ") + k + "=" + v;
+        for (const SetOption& s : t.stored) list += (list.empty() ? "" : ", ") + s.key + "=" + s.text;
         warn(fmt::format("the recorded run started from the stored settings {}; --data-dir {} keeps its own", list,
                          o.dataDir));
     }

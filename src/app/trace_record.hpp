@@ -34,10 +34,6 @@ namespace app {
 // Unreadable files count by their path alone.
 std::string AssetSetDigest(const std::filesystem::path& root);
 
-// The trace as text that ParseInputTrace reads back to the same trace: header
-// lines first, then the events; floats in their shortest exact form.
-std::string FormatInputTrace(const InputTrace& trace);
-
 // Collects a window session frame by frame.
 class TraceRecorder {
 public:

@@ -11,8 +11,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/ui/button.hpp"
-#include "track/player_runner_controller.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "run/player_runner_controller.hpp"
 #include "ui/front_screen.hpp"
 
 namespace bot {

@@ -28,7 +28,7 @@
 #include "bot/policy.hpp"
 #include "platform/engine/ref.hpp"
 
-class PlayerRunnerController;  // track/player_runner_controller.hpp
+class PlayerRunnerController;  // run/player_runner_controller.hpp
 
 namespace platform {
 class Engine;

@@ -12,9 +12,9 @@
 #include "platform/engine/transform.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/data/camera.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
-#include "track/traps.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/traps.hpp"
 
 namespace bot {
 

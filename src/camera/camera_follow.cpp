@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "core/ex_time_manager.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/run_seams.hpp"
 
 namespace tw = platform::tween;
 
@@ -118,3 +120,33 @@ PLATFORM_METHOD(CameraFollow, PlayCam);
 PLATFORM_METHOD(CameraFollow, FactoryCam);
 PLATFORM_METHOD(CameraFollow, PlayCamInstant);
 PLATFORM_METHOD(CameraFollow, FactoryCamInstant);
+
+// The run's camera steps (run/run_seams.hpp), on the rig of the main camera.
+namespace {
+const bool kRunSeamsFilled = [] {
+    run_seams::Hooks& h = run_seams::hooks();
+    h.cameraStart = [] {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) {
+            rig->follow = true;
+            rig->PlayCam();
+        }
+    };
+    h.cameraTarget = [](platform::Transform& top) {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->target = platform::Ref<platform::Transform>(&top);
+    };
+    h.cameraSmoothedSpeed = [](float speed) {
+        if (CameraFollow* rig = CameraFollow::OfMainCamera()) rig->smoothedSpeed = speed;
+    };
+    return true;
+}();
+}  // namespace
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<CameraFollow>([](const CameraFollow& rig, scene_checks::Need& need) {
+    need.Reference(bool(rig.target), "target");
+    need.Reference(bool(rig.playPos), "playPos");
+    need.Reference(bool(rig.facPos), "facPos");
+    need.Reference(bool(rig.cam), "cam");
+});
+}  // namespace

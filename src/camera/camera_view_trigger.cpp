@@ -5,7 +5,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/collider.hpp"
-#include "track/hit_check.hpp"
+#include "run/hit_check.hpp"
 
 PLATFORM_REGISTER_ENUM(CameraView, {"Play", CameraView::Play}, {"Factory", CameraView::Factory});
 PLATFORM_REGISTER_COMPONENT(CameraViewTrigger, PLATFORM_FIELD(CameraViewTrigger, view),

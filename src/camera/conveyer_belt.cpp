@@ -1,5 +1,6 @@
 #include "camera/conveyer_belt.hpp"
 
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -27,3 +28,11 @@ void ConveyerBelt::Update() {
 
 // `offset` is not a scene value: it is read from the material when the belt is first enabled.
 PLATFORM_REGISTER_COMPONENT(ConveyerBelt);
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<ConveyerBelt>([](const ConveyerBelt& belt, scene_checks::Need& need) {
+    need.That(belt.GetComponent<platform::Renderer>() != nullptr, "material",
+              "a belt scrolls its own renderer's material: add a MeshRenderer to its object");
+});
+}  // namespace

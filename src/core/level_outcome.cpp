@@ -1,35 +1,40 @@
-// The common part of a level's start and end (level_outcome.hpp). The screens
-// manager is reached through its single-instance accessor, the level number
-// through the level catalogue; "level" is the only value of the outcome that
-// survives the reload that follows an end screen.
+// The common part of a level's start and end (level_outcome.hpp). The
+// screens and the level number are reached through the hooks the screens
+// manager fills; "level" is the only value of the outcome that survives the
+// reload that follows an end screen.
 #include "core/level_outcome.hpp"
 
-#include "core/dp_manager.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/services/services.hpp"
-#include "ui/ex_ui_manager.hpp"
 
 namespace level_outcome {
+namespace {
+template <typename F, typename... Args>
+void Call(const std::function<F>& hook, Args... args) {
+    if (hook) hook(args...);
+}
+}  // namespace
 
-void BaseStart() {
-    if (EX_UIManager* ui = EX_UIManager::Instance()) ui->SetLevelNumber();
+Hooks& hooks() {
+    static Hooks h;
+    return h;
 }
 
+void BaseStart() { Call(hooks().showLevelNumber); }
+
 void BaseWin(GameState& state) {
-    EX_UIManager* ui = EX_UIManager::Instance();
-    if (ui) ui->ConfettiEnable();
+    Call(hooks().enableConfetti);
     // The next level is stored at the moment of winning.
-    ui_manager_detail::StoreLevel(ui_manager_detail::CurrentLevelNumber() + 1);
+    Call(hooks().storeNextLevel);
     state = GameState::Win;
     platform::Services::haptics().Pulse(platform::HapticKind::Success);
     // A win always awards three stars.
-    if (ui) ui->ShowLevelCompletePanel(3);
+    Call(hooks().showLevelComplete, 3);
 }
 
 void BaseLose(GameState& state) {
     state = GameState::Lose;
     platform::Services::haptics().Pulse(platform::HapticKind::Failure);
-    if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ShowGameOverPanel();
+    Call(hooks().showGameOver);
 }
 
 }  // namespace level_outcome

@@ -1,8 +1,8 @@
 #include "levels/ex_level_manager.hpp"
 
+#include "analytics/analytics_manager.hpp"
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
-#include "services/analytics_manager.hpp"
 
 EX_LevelManager::LevelPtr EX_LevelManager::LoadLevel(int index) {
     return LevelManager<EX_LevelManager, EX_Level>::LoadLevel(index);

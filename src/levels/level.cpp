@@ -2,13 +2,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/ad_seam.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
-#include "services/ads_manager.hpp"
 
 void EX_Level::InitiliazeLevel() {
     // The level's banner comes first, before its content exists.
-    if (AdsManager* ads = AdsManager::GetInstance()) ads->ShowBannerAd();
+    if (AdPlacements* ads = ad_seam::Find()) ads->ShowBannerAd();
     platform::GameObject* content = level.Get();
     if (!content) return;
     content->engine().Instantiate(*content, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f), nullptr);

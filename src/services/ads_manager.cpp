@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "analytics/analytics_manager.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/services.hpp"
-#include "services/analytics_manager.hpp"
 
 namespace {
 AdsManager::ImpressionSink& Sink() {
@@ -190,3 +190,9 @@ PLATFORM_METHOD(AdsManager, ShowBannerAd);
 PLATFORM_METHOD(AdsManager, HideBannerAd);
 PLATFORM_METHOD(AdsManager, ShowIntersititialAD);
 PLATFORM_METHOD(AdsManager, ShowRewardedAD);
+
+// The runner, the level and the screens reach the placements through the seam
+// (core/ad_seam.hpp).
+namespace {
+const bool kAdSeamFilled = (ad_seam::SetFinder([]() -> AdPlacements* { return AdsManager::GetInstance(); }), true);
+}  // namespace

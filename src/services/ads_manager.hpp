@@ -27,18 +27,19 @@
 #include <memory>
 #include <string>
 
+#include "analytics/ads_type.hpp"
+#include "core/ad_seam.hpp"
 #include "platform/assets/asset_fields_fwd.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/services/ads_sdk.hpp"
-#include "services/ads_type.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace platform {
 class GameObject;
 }
 
-class AdsManager : public UIManager<platform::Component> {
+class AdsManager : public UIManager<platform::Component>, public AdPlacements {
     PLATFORM_COMPONENT(AdsManager)
     PLATFORM_ASSET_FIELDS_FRIEND(AdsManager)
 
@@ -52,11 +53,11 @@ class AdsManager : public UIManager<platform::Component> {
     bool showingAds = false;
     platform::Ref<platform::GameObject> rewardBtn;
 
-    void ShowBannerAd();
-    void HideBannerAd();
-    void ShowIntersititialAD();
-    void ShowRewardedAD();
-    bool IsShowingAd() const { return showingAds; }
+    void ShowBannerAd() override;
+    void HideBannerAd() override;
+    void ShowIntersititialAD() override;
+    void ShowRewardedAD() override;
+    bool IsShowingAd() const override { return showingAds; }
 
     // Interstitial events.
     void HandleOnAdLoaded();

@@ -1,10 +1,13 @@
 #include "ui/ex_ui_manager.hpp"
 
+#include "core/ad_seam.hpp"
+#include "core/level_outcome.hpp"
+#include "core/scene_checks.hpp"
 #include "platform/assets/component_registry.hpp"
-#include "services/ads_manager.hpp"
+#include "platform/ui/button.hpp"
 
 void EX_UIManager::NextLevelButton() {
-    AdsManager* ads = AdsManager::GetInstance();
+    AdPlacements* ads = ad_seam::Find();
     if (!ads) {
         UIManager<EX_UIManager>::NextLevelButton();
         return;
@@ -14,7 +17,7 @@ void EX_UIManager::NextLevelButton() {
 }
 
 void EX_UIManager::ReplayButton() {
-    AdsManager* ads = AdsManager::GetInstance();
+    AdPlacements* ads = ad_seam::Find();
     if (!ads) {
         UIManager<EX_UIManager>::ReplayButton();
         return;
@@ -25,7 +28,7 @@ void EX_UIManager::ReplayButton() {
 }
 
 void EX_UIManager::NextLevelButtonRewarded() {
-    AdsManager* ads = AdsManager::GetInstance();
+    AdPlacements* ads = ad_seam::Find();
     if (!ads) {
         UIManager<EX_UIManager>::NextLevelButtonRewarded();
         return;
@@ -58,3 +61,37 @@ PLATFORM_METHOD(EX_UIManager, PreviousLevelButtonForLevelDesign);
 PLATFORM_METHOD(EX_UIManager, NextLevelButtonForLevelDesign);
 PLATFORM_METHOD(EX_UIManager, ShowRevivePanel);
 PLATFORM_METHOD(EX_UIManager, HideRevivePanel);
+
+// The screens' part of a level's start and end (core/level_outcome.hpp).
+namespace {
+const bool kLevelOutcomeFilled = [] {
+    level_outcome::Hooks& h = level_outcome::hooks();
+    h.showLevelNumber = [] {
+        if (EX_UIManager* ui = EX_UIManager::Instance()) ui->SetLevelNumber();
+    };
+    h.enableConfetti = [] {
+        if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ConfettiEnable();
+    };
+    h.storeNextLevel = [] { ui_manager_detail::StoreLevel(ui_manager_detail::CurrentLevelNumber() + 1); };
+    h.showLevelComplete = [](int stars) {
+        if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ShowLevelCompletePanel(stars);
+    };
+    h.showGameOver = [] {
+        if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ShowGameOverPanel();
+    };
+    return true;
+}();
+}  // namespace
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<EX_UIManager>([](const EX_UIManager& screens, scene_checks::Need& need) {
+    // Without these a player could not start the run or leave an end screen.
+    need.Reference(bool(screens.playButton), "playButton");
+    need.That(!screens.playButton || screens.playButton->GetComponent<platform::ui::Button>(), "playButton",
+              "the play button needs a Button on its object");
+    need.Reference(bool(screens.levelCompletePanel), "levelCompletePanel");
+    need.Reference(bool(screens.nextLevelButton), "nextLevelButton");
+    need.Reference(bool(screens.gameOverPanel), "gameOverPanel");
+});
+}  // namespace

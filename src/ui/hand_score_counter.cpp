@@ -6,7 +6,7 @@
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 
 namespace tw = platform::tween;
 

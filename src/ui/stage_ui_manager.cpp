@@ -8,7 +8,8 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/text.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/run_seams.hpp"
 
 void StageUIManager::StartStageUIManager() {
     if (!stageInds.empty()) return;
@@ -51,3 +52,21 @@ PLATFORM_REGISTER_COMPONENT(StageUIManager,
     PLATFORM_FIELD(StageUIManager, stageIndicatorPrefab),
     PLATFORM_ASSET_FIELD(StageUIManager, completedSprite),
     PLATFORM_ASSET_FIELD(StageUIManager, currentSprite));
+
+// The run's stage steps (run/run_seams.hpp), on the row of the scene in use;
+// a scene without a row builds none (the row is found, never created).
+namespace {
+const bool kRunSeamsFilled = [] {
+    run_seams::Hooks& h = run_seams::hooks();
+    h.stageRowStart = [](platform::Engine& engine) {
+        if (StageUIManager* row = engine.FindObjectOfType<StageUIManager>()) row->StartStageUIManager();
+    };
+    h.stageRowNext = [](platform::Engine& engine) {
+        if (StageUIManager* row = engine.FindObjectOfType<StageUIManager>()) row->NextStage();
+    };
+    h.stageRowFinish = [](platform::Engine& engine) {
+        if (StageUIManager* row = engine.FindObjectOfType<StageUIManager>()) row->Finish();
+    };
+    return true;
+}();
+}  // namespace

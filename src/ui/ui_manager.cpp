@@ -8,8 +8,8 @@
 #include "levels/level_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace ui_manager_detail {
 

@@ -11,18 +11,18 @@
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
 #include "core/singleton.hpp"
-#include "platform/assets/asset_library.hpp"
 #include "platform/assets/asset_error.hpp"
+#include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/slider.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
+#include "run/traps.hpp"
 #include "ui/ex_ui_manager.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
-#include "track/traps.hpp"
 
 namespace {
 

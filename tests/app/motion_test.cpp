@@ -19,8 +19,8 @@
 #include "platform/engine/interpolation.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/services/services.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/text.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "ui/hand_score_counter.hpp"
 
 namespace {

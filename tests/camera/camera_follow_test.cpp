@@ -16,8 +16,9 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/tween/tween.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
+#include "support/camera_rig.hpp"
 #include "support/case_name.hpp"
 
 namespace {
@@ -50,12 +51,10 @@ protected:
         riderGo.SetActive(true);
         gm->playerRunnerController = rider;
 
-        platform::GameObject& rigGo = engine.CreateGameObject("rig");
-        rig = rigGo.AddComponent<CameraFollow>();
-        platform::GameObject& camGo = engine.CreateGameObject("Main Camera");
-        camGo.tag = "MainCamera";
-        camGo.AddComponent<platform::Camera>();
-        camGo.transform().SetParent(&rigGo.transform());
+        const support::CameraRig built = support::BuildCameraRig(engine);
+        rig = built.rig;
+        platform::GameObject& rigGo = built.rigObject;
+        platform::GameObject& camGo = built.camera;
         camGo.transform().SetLocalPosition({6, 4, 8});
         camGo.transform().LookAt(glm::vec3(0.f));
         platform::GameObject& play = engine.CreateGameObject("playPos");

@@ -13,11 +13,12 @@
 #include "core/ex_time_manager.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/data/camera.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/player_runner_controller.hpp"
+#include "support/camera_rig.hpp"
 #include "support/game_test.hpp"
 #include "support/stack_scene.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
 
 namespace {
 
@@ -34,12 +35,10 @@ protected:
         scene->gm.playerRunnerController = riderGo.AddComponent<PlayerRunnerController>();
         rider = &riderGo;
 
-        platform::GameObject& rigGo = engine.CreateGameObject("rig");
-        rig = rigGo.AddComponent<CameraFollow>();
-        platform::GameObject& camGo = engine.CreateGameObject("Main Camera");
-        camGo.tag = "MainCamera";
-        camGo.AddComponent<platform::Camera>();
-        camGo.transform().SetParent(&rigGo.transform());
+        const support::CameraRig built = support::BuildCameraRig(engine);
+        rig = built.rig;
+        platform::GameObject& rigGo = built.rigObject;
+        platform::GameObject& camGo = built.camera;
         camGo.transform().SetLocalPosition({0, 9, -8});
         platform::GameObject& play = engine.CreateGameObject("playPos");
         play.transform().SetParent(&rigGo.transform());

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/text.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 

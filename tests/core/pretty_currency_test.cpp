@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/case_name.hpp"
 #include "support/game_test.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "analytics/analytics_manager.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "levels/level_data_so.hpp"
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/services/recording_analytics.hpp"
 #include "platform/services/simulated_ads.hpp"
-#include "services/analytics_manager.hpp"
 #include "services/ads_manager.hpp"
 #include "support/game_test.hpp"
 

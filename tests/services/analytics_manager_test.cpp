@@ -1,7 +1,7 @@
 // AnalyticsManager: the event table letter for letter, the start-up events,
 // registration in `current` (live and destroyed instances) and Report with
 // nobody registered.
-#include "services/analytics_manager.hpp"
+#include "analytics/analytics_manager.hpp"
 
 #include <gtest/gtest.h>
 

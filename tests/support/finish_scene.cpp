@@ -8,10 +8,10 @@
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "stack/multiplier.hpp"
-#include "track/hit_check.hpp"
-#include "track/player_runner_controller.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
+#include "run/multiplier.hpp"
+#include "run/player_runner_controller.hpp"
 
 namespace support {
 

@@ -29,7 +29,7 @@
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/services/simulated_ads.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "ui/ex_ui_manager.hpp"
 #include "ui/stage_ui_manager.hpp"

@@ -4,8 +4,8 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/data/particle_system.hpp"
 #include "platform/render/data/text_mesh.hpp"
-#include "stack/ex_game_manager.hpp"
-#include "track/hit_check.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/hit_check.hpp"
 
 namespace support {
 

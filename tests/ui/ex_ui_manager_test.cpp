@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/ui/button.hpp"
+#include "run/ex_game_manager.hpp"
 #include "services/ads_manager.hpp"
-#include "stack/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ui/text.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/game_test.hpp"
 #include "ui/hand_score_counter.hpp"
 

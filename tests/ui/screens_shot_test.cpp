@@ -18,9 +18,9 @@
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
 #include "platform/render/gl/image_file.hpp"
-#include "platform/services/services.hpp"
 #include "platform/render/render_fixture.hpp"  // tests/platform/render
-#include "stack/ex_game_manager.hpp"
+#include "platform/services/services.hpp"
+#include "run/ex_game_manager.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {

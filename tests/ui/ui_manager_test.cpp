@@ -10,7 +10,7 @@
 
 #include "levels/ex_level_manager.hpp"
 #include "platform/ui/image.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 

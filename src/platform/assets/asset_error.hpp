@@ -10,12 +10,12 @@ namespace platform::assets {
 
 struct AssetError {
     std::string file;     // "scenes/game.json"
-    std::string path;     // "objects[3].components.HitCheck.atm"; empty for the whole file
-    std::string object;   // "Level/Atm"; empty when no object is concerned
-    std::string field;    // "HitCheck.atm"; empty when no field is concerned
+    std::string path;     // "objects[3].components.Pickup.counter"; empty for the whole file
+    std::string object;   // "Level/Crate"; empty when no object is concerned
+    std::string field;    // "Pickup.counter"; empty when no field is concerned
     std::string message;  // what is wrong and, where it helps, what to do
 
-    // assets: scenes/game.json: objects[3].components.HitCheck.atm: object 'Level/Atm', field HitCheck.atm: ...
+    // assets: scenes/game.json: objects[3].components.Pickup.counter: object 'Level/Crate', field Pickup.counter: ...
     std::string ToString() const;
 };
 

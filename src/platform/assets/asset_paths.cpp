@@ -7,14 +7,26 @@
 #include <fstream>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform::assets {
 
 namespace fs = std::filesystem;
 
+namespace {
+// A function-local static: the application may set it from a static initialiser.
+std::string& AssetsRootVariable() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void SetAssetsRootVariable(std::string name) { AssetsRootVariable() = std::move(name); }
+
 fs::path DefaultAssetsRoot() {
-    if (const char* env = std::getenv("TILLRIDER_ASSETS"); env && *env) return fs::path(env);
+    const std::string& name = AssetsRootVariable();
+    if (const char* env = name.empty() ? nullptr : std::getenv(name.c_str()); env && *env) return fs::path(env);
 #ifdef TILLRIDER_ASSETS_DIR
     return fs::path(TILLRIDER_ASSETS_DIR);
 #else

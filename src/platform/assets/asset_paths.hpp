@@ -27,7 +27,11 @@ inline constexpr size_t kMaxAssetFileBytes = 64u << 20;
 inline constexpr int kMaxJsonDepth = 200;
 inline constexpr size_t kMaxObjectKeys = 4096;  // keys of one JSON object
 
-// $TILLRIDER_ASSETS when set and not empty, else the repository's assets/.
+// The environment variable whose value, when set and not empty, names the
+// assets folder instead of the repository's assets/: the application's to
+// choose (none until it does), as it chooses its settings folder's.
+void SetAssetsRootVariable(std::string name);
+// That variable's folder, else the repository's assets/.
 std::filesystem::path DefaultAssetsRoot();
 
 // Empty when `path` is a well-formed path inside assets/, else why not.

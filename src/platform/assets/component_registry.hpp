@@ -3,25 +3,25 @@
 // fields it may set, and how each field is read. Register once, in the
 // component's .cpp, next to the class:
 //
-//   // hit_check.cpp
+//   // pickup.cpp
 //   #include "platform/assets/component_registry.hpp"
 //
-//   PLATFORM_REGISTER_COMPONENT(HitCheck,
-//       PLATFORM_FIELD(HitCheck, moneyParticle),   // Ref<GameObject>: "templates/fx/money.json" or "#id"
-//       PLATFORM_FIELD(HitCheck, atm),             // bool
-//       PLATFORM_FIELD(HitCheck, scoreText));      // Ref<TextMesh>: "#atmLabel"
+//   PLATFORM_REGISTER_COMPONENT(Pickup,
+//       PLATFORM_FIELD(Pickup, burst),             // Ref<GameObject>: "templates/fx/burst.json" or "#id"
+//       PLATFORM_FIELD(Pickup, counter),           // bool
+//       PLATFORM_FIELD(Pickup, label));            // Ref<TextMesh>: "#counterLabel"
 //
-//   PLATFORM_REGISTER_ENUM(Phase::Mode, {"Move", Phase::Mode::Move}, {"Rotate", Phase::Mode::Rotate});
-//   PLATFORM_REGISTER_STRUCT(Phase,                // a list element of Traps::phases
-//       PLATFORM_FIELD(Phase, mode), PLATFORM_FIELD(Phase, vector), PLATFORM_FIELD(Phase, time),
-//       PLATFORM_FIELD(Phase, easeType), PLATFORM_FIELD(Phase, delay));
-//   PLATFORM_REGISTER_COMPONENT(Traps, PLATFORM_FIELD(Traps, phases));   // std::vector<Phase>
+//   PLATFORM_REGISTER_ENUM(Step::Mode, {"Move", Step::Mode::Move}, {"Rotate", Step::Mode::Rotate});
+//   PLATFORM_REGISTER_STRUCT(Step,                 // a list element of Patrol::steps
+//       PLATFORM_FIELD(Step, mode), PLATFORM_FIELD(Step, vector), PLATFORM_FIELD(Step, time),
+//       PLATFORM_FIELD(Step, easeType), PLATFORM_FIELD(Step, delay));
+//   PLATFORM_REGISTER_COMPONENT(Patrol, PLATFORM_FIELD(Patrol, steps));  // std::vector<Step>
 //
-//   PLATFORM_REGISTER_DATA(EX_Level,              // a data asset (assets/FORMAT.md, "Data files"): a file
-//       PLATFORM_FIELD(EX_Level, level));          // under data/ or an inline object
+//   PLATFORM_REGISTER_DATA(Stage,                 // a data asset (assets/FORMAT.md, "Data files"): a file
+//       PLATFORM_FIELD(Stage, content));           // under data/ or an inline object
 //
-//   PLATFORM_METHOD(EX_GameManager, FirstTap);            // bindable, no argument
-//   PLATFORM_METHOD_ARG(PooledObject, DestroyMySelf, float);  // bindable with a float argument
+//   PLATFORM_METHOD(Door, Open);                          // bindable, no argument
+//   PLATFORM_METHOD_ARG(Spawned, DestroyAfter, float);    // bindable with a float argument
 //
 // Supported field types: see field_codec.hpp (numbers, bools, strings, glm
 // vectors and colours, enums by name, lists, string maps, registered structs,
@@ -35,7 +35,7 @@
 // The JSON name of a field is the C++ member name, and fields are set in the
 // order they are registered here (whatever the file's order): register a
 // value whose setter depends on others after them. Inherited members work
-// (PLATFORM_FIELD(EX_UIManager, levelText) for a member of UIManager<T>).
+// (PLATFORM_FIELD(Menu, title) for a member of MenuBase<T>).
 // Private members: put PLATFORM_ASSET_FIELDS_FRIEND(Type) in the class body
 // (asset_fields_fwd.hpp) and register in the class's own namespace.
 //

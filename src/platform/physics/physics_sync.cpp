@@ -284,7 +284,7 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
         b.rb->setUserPointer(&b);
         b.rb->setUserIndex(b.id);
         b.rb->setUserIndex2(physics_detail::kBodyObject);
-        // A sleeping rider would ignore the velocity written to it.
+        // A sleeping body would ignore the velocity written to it.
         b.rb->setActivationState(DISABLE_DEACTIVATION);
         b.rb->setLinearVelocity(ToBt(r.velocity_));
         b.compoundDirty = true;
@@ -396,7 +396,7 @@ void PhysicsWorld::Impl::WriteBack() {
         Transform& t = r.transform();
         const btTransform& w = b.rb->getWorldTransform();
         r.velocity_ = ToGlm(b.rb->getLinearVelocity());
-        // A body at rest (a note in the stack with no velocity and no gravity)
+        // A body at rest (one carried along, with no velocity and no gravity)
         // keeps its transform untouched: no write, no rounding through the
         // parent's inverse, no dirty subtree.
         const bool moved = !SameVec(w.getOrigin(), b.stepStart.getOrigin());

@@ -2,7 +2,7 @@
 // SmallFunction<R(A...)>: a move-only callable with an inline buffer, used for
 // tween callbacks, getters and setters.
 //
-// Why not std::function: the game starts a tween per bill on every pickup, and
+// Why not std::function: a game may start a tween per object on every pickup, and
 // libstdc++'s std::function keeps only 16 bytes inline, so a lambda capturing
 // `this` and two Refs already goes to the heap. Here a callable of up to
 // kInline bytes (six pointers: `this`, a few Refs, a float or two) is stored

@@ -235,12 +235,16 @@ TEST_F(AssetTest, MaterialBaseCycleIsAnError) {
 }
 
 TEST(AssetsRoot, EnvironmentOverridesTheBuiltInFolder) {
-    ::setenv("TILLRIDER_ASSETS", "/tmp/some/assets", 1);
+    // The variable is the application's choice; until it makes one, none counts.
+    ::setenv("SOME_APP_ASSETS", "/tmp/some/assets", 1);
+    EXPECT_EQ(platform::assets::DefaultAssetsRoot(), TILLRIDER_ASSETS_DIR);
+    platform::assets::SetAssetsRootVariable("SOME_APP_ASSETS");
     EXPECT_EQ(platform::assets::DefaultAssetsRoot(), "/tmp/some/assets");
-    ::setenv("TILLRIDER_ASSETS", "", 1);
+    ::setenv("SOME_APP_ASSETS", "", 1);
     EXPECT_EQ(platform::assets::DefaultAssetsRoot(), TILLRIDER_ASSETS_DIR);
-    ::unsetenv("TILLRIDER_ASSETS");
+    ::unsetenv("SOME_APP_ASSETS");
     EXPECT_EQ(platform::assets::DefaultAssetsRoot(), TILLRIDER_ASSETS_DIR);
+    platform::assets::SetAssetsRootVariable("");
 }
 
 }  // namespace

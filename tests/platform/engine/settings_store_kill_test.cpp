@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "settings_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
@@ -60,14 +62,14 @@ using settings_test::Strays;
 class SettingsKill : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tillrider-settings-kill-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp_ = std::make_unique<support::TempDir>("tillrider-settings-kill");
+        ASSERT_FALSE(tmp_->path().empty());
+        dir = tmp_->path();
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        tmp_.reset();
     }
+    std::unique_ptr<support::TempDir> tmp_;
     fs::path dir;
 };
 

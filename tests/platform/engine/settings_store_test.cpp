@@ -14,12 +14,14 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/log.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
@@ -92,16 +94,16 @@ private:
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tillrider-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp_ = std::make_unique<support::TempDir>("tillrider-settings");
+        ASSERT_FALSE(tmp_->path().empty());
+        dir = tmp_->path();
         file = dir / "settings.json";
     }
     void TearDown() override {
         SettingsStore::SetBeforeRenameHookForTests(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        tmp_.reset();
     }
+    std::unique_ptr<support::TempDir> tmp_;
     fs::path dir, file;
 };
 

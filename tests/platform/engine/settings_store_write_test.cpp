@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <ostream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
 #include "settings_folder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
@@ -40,15 +42,15 @@ using settings_test::Strays;
 class SettingsWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/tillrider-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp_ = std::make_unique<support::TempDir>("tillrider-settings");
+        ASSERT_FALSE(tmp_->path().empty());
+        dir = tmp_->path();
         file = dir / "settings.json";
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        tmp_.reset();
     }
+    std::unique_ptr<support::TempDir> tmp_;
     fs::path dir, file;
 };
 

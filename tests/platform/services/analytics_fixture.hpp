@@ -12,23 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace analytics_test {
 
-class TempDir {
+// A folder of the test's own, named tillrider-analytics-XXXXXX.
+class TempDir : public support::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tillrider-analytics-XXXXXX").string();
-        if (char* p = ::mkdtemp(pattern.data())) path_ = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempDir() : support::TempDir("tillrider-analytics") {}
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -1,5 +1,5 @@
 #pragma once
-// 3D text label in world space (cash-machine counters), facing -z of its transform.
+// 3D text label in world space (counters over objects), facing -z of its transform.
 #include <glm/glm.hpp>
 #include <string>
 

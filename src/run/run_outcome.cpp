@@ -1,0 +1,51 @@
+// EX_GameManager: the start and end of a run. Before the first frame the level
+// number is shown, the haptics switch restored, time set running and the run
+// left in Pause for the first tap; Win and Lose end the run once (a later Win
+// does nothing, a later Lose only logs the level end); NextStage advances the
+// stage row or, after the last stage, wins the level.
+//
+// The stage row (StageUIManager, reached through run_seams.hpp) is built
+// here, as the last step of the start: stageCount is the level's scene value, set before any component
+// starts, and nothing can call NextStage before the first frame. A scene
+// without a row builds none (the row is found, never created).
+#include "analytics/analytics_manager.hpp"
+#include "core/dp_manager.hpp"
+#include "platform/assets/component_registry.hpp"
+#include "platform/engine/engine.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/run_seams.hpp"
+
+void EX_GameManager::Start() {
+    GameManager<EX_GameManager>::Start();
+    SetHaptics(tunables::HapticsActive() == 1);
+    engine().time().SetTimeScale(1.f);
+    followDelay = kFollowDelayBase;
+    run_seams::Call(run_seams::hooks().stageRowStart, engine());
+}
+
+void EX_GameManager::Win() {
+    if (state == STATE::Lose || state == STATE::Win) return;
+    GameManager<EX_GameManager>::Win();
+}
+
+void EX_GameManager::Lose() {
+    if (state == STATE::Lose || state == STATE::Win) {
+        AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
+        return;
+    }
+    GameManager<EX_GameManager>::Lose();
+}
+
+void EX_GameManager::NextStage() {
+    if (currentStageIndex + 1 < stageCount) {
+        ++currentStageIndex;
+        AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
+        run_seams::Call(run_seams::hooks().stageRowNext, engine());
+        return;
+    }
+    run_seams::Call(run_seams::hooks().stageRowFinish, engine());
+    Win();
+}
+
+// Scene events may end a stage.
+PLATFORM_METHOD(EX_GameManager, NextStage);
