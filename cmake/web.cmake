@@ -104,3 +104,8 @@ macro(tillrider_web_programs)
   add_custom_target(tillrider_page_files ALL DEPENDS ${_page_files})
   add_dependencies(tillrider_page tillrider_page_files)
 endmacro()
+
+# The game's libraries are linked whole ($<LINK_LIBRARY:WHOLE_ARCHIVE,...>);
+# CMake knows no such feature for emscripten, whose linker takes ld's flags.
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

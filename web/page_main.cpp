@@ -45,7 +45,7 @@
 #include "app/sim_run.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/front_end.hpp"
-#include "stack/ex_game_manager.hpp"
+#include "run/ex_game_manager.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "ui/front_screen.hpp"
 
