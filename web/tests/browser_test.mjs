@@ -287,6 +287,65 @@ async function touchRun(browser, base) {
   await page.close();
 }
 
+// Analytics in the browser: the queue lives in the page's storage and goes
+// out through fetch to ?analytics=URL. A collector on another port first
+// refuses (the events stay queued, in IndexedDB), then, after a reload,
+// accepts: the first visit's events arrive then (at least once), and the
+// acknowledgement is kept in the storage too.
+async function analyticsRun(browser, base) {
+  const { createServer } = await import('node:http');
+  let accept = false, refused = 0;
+  const batches = [];
+  const collector = createServer((req, res) => {
+    const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'Content-Type',
+      'Access-Control-Allow-Methods': 'POST', 'Cross-Origin-Resource-Policy': 'cross-origin' };
+    if (req.method === 'OPTIONS') { res.writeHead(204, cors).end(); return; }
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      if (!accept) { ++refused; res.writeHead(503, cors).end(); return; }
+      try { batches.push(JSON.parse(body)); } catch { batches.push({ bad: body }); }
+      res.writeHead(200, { ...cors, 'Content-Type': 'application/json' }).end('{}');
+    });
+  });
+  await new Promise((ok) => collector.listen(0, '127.0.0.1', ok));
+  const url = `http://127.0.0.1:${collector.address().port}/collect`;
+  const context = await browser.createBrowserContext();  // storage of its own
+  const page = await context.newPage();
+  await page.setViewport({ width: 270, height: 480, deviceScaleFactor: 1 });
+  const readFile = (name) => page.evaluate((n) => {
+    try { return window.Module.FS.readFile('/libsdl/Tillrider/Tillrider/' + n, { encoding: 'utf8' }); } catch (e) { return null; }
+  }, name);
+  try {
+    await page.goto(`${base}?analytics=${encodeURIComponent(url)}`, { waitUntil: 'domcontentloaded' });
+    await waitFor(page, () => window.tillrider.screen === 'start', null, 120000, 'the start screen');
+    const end = Date.now() + 20000;
+    while (refused === 0 && Date.now() < end) await sleep(50);
+    await sleep(1500);  // the page writes its storage back to IndexedDB
+    const queued = (await readFile('analytics.jsonl')) || '';
+    const firstSession = (/"session":"([0-9a-f]+)"/.exec(queued) || [])[1];
+    check(refused > 0 && queued.includes('"name":"app_open"'), 'analytics: refused uploads leave the events queued in the page\'s storage',
+      `${refused} refused, ${queued.split('\n').filter(Boolean).length} lines queued`);
+    accept = true;
+    await page.goto(`${base}?analytics=${encodeURIComponent(url)}`, { waitUntil: 'domcontentloaded' });
+    await waitFor(page, () => window.tillrider.screen === 'start', null, 120000, 'the start screen after a reload');
+    const end2 = Date.now() + 20000;
+    const sessions = () => new Set(batches.flatMap((b) => (b.events || []).map((e) => e.session)));
+    while (!(firstSession && sessions().has(firstSession) && sessions().size >= 2) && Date.now() < end2) await sleep(50);
+    check(firstSession && sessions().has(firstSession) && sessions().size >= 2,
+      'analytics: after a reload the first visit\'s events arrive through fetch, then the new ones',
+      `${batches.length} batches, sessions ${[...sessions()].map((s) => s.slice(0, 6)).join(' ')}`);
+    await sleep(1500);
+    const ack = await readFile('analytics.ack');
+    const lastSeq = Math.max(0, ...batches.flatMap((b) => (b.events || []).map((e) => e.seq)));
+    check(ack !== null && JSON.parse(ack).acked === lastSeq, 'analytics: the acknowledgement is kept in the page\'s storage',
+      `${String(ack).trim()}, last seq sent ${lastSeq}`);
+  } finally {
+    await context.close();
+    collector.close();
+  }
+}
+
 async function traceRun(browser, base, name) {
   const native = execFileSync(opt.native, ['sim', '--input', join(opt.traces, name)], { encoding: 'utf8' }).trim();
   const page = await browser.newPage();
@@ -311,6 +370,7 @@ const server = await startServer();
 const browser = await launch();
 try {
   await touchRun(browser, server.url);
+  await analyticsRun(browser, server.url);
   for (const t of opt.trace) await traceRun(browser, server.url, t);
 } catch (e) {
   check(false, 'browser run', e.stack || String(e));
