@@ -55,7 +55,7 @@
   }
 
   const args = ['--width', String(window.innerWidth), '--height', String(window.innerHeight)];
-  for (const [name, flag] of [['seconds', '--seconds'], ['seed', '--seed'], ['steps', '--steps'], ['analytics', '--analytics-url'], ['ads', '--ads']])
+  for (const [name, flag] of [['seconds', '--seconds'], ['seed', '--seed'], ['steps', '--steps'], ['benchframes', '--bench-frames'], ['analytics', '--analytics-url'], ['ads', '--ads']])
     if (params.has(name)) args.push(flag, params.get(name));
   if (params.has('lockstep')) args.push('--lockstep');
 

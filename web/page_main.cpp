@@ -13,6 +13,8 @@
 //                          sim's summary on the console, one JSON line
 //   --seconds S, --seed N  as for sim (with --trace)
 //   --steps N              trace frames a drawn frame (default 1; tests run faster)
+//   --bench-frames N       with --trace: at the trace's end, draw that moment N more
+//                          times and print "frame_ms browser_moment <median ms>"
 //   --lockstep             the player's game at 1/60 s a frame, each game frame run
 //                          only once Module.tillriderGate (set by a test that
 //                          plays by touch) is past it: a test's touches land on
@@ -30,6 +32,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <GLES3/gl3.h>
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -37,6 +41,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -61,6 +66,7 @@ struct Page {
     bool finished = false;
     bool failed = false;
     int steps = 1;
+    int benchFrames = 0;
     bool lockstep = false;
     double lastMs = 0.0;
 };
@@ -84,6 +90,24 @@ void Report(Page& p) {
         e.input().GetRawButton() ? 1 : 0);
 }
 
+// The moment on the screen drawn again and again, each frame waited for (a
+// pixel read back).
+void BenchMoment(Page& p) {
+    p.front.SetStep([](platform::Engine&, float) {});
+    std::vector<double> ms;
+    for (int i = 0; i < p.benchFrames + 5; ++i) {
+        const double t0 = emscripten_get_now();
+        p.front.Frame(*p.engine, 0.f);
+        // WebGL's glFinish does not wait; reading a pixel back does.
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (i >= 5) ms.push_back(emscripten_get_now() - t0);
+    }
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    std::printf("frame_ms browser_moment %.2f\n", ms[ms.size() / 2]);
+    std::fflush(stdout);
+}
+
 void Frame(void*) {
     Page& p = *g_page;
     if (p.failed) return;
@@ -98,6 +122,7 @@ void Frame(void*) {
             // One line, as `tillrider sim` prints it.
             std::printf("%s\n", p.sim->Summary().dump().c_str());
             std::fflush(stdout);
+            if (p.benchFrames > 0) BenchMoment(p);
             p.finished = true;
             Report(p);
             return;
@@ -166,6 +191,8 @@ int main(int argc, char** argv) {
     cli.add_option("--steps", g_steps)->check(CLI::Range(1, 1000));
     bool lockstep = false;
     cli.add_flag("--lockstep", lockstep);
+    int benchFrames = 0;
+    cli.add_option("--bench-frames", benchFrames)->check(CLI::Range(0, 10000));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -176,6 +203,7 @@ int main(int argc, char** argv) {
     Page& p = *g_page;
     p.steps = g_steps;
     p.lockstep = lockstep;
+    p.benchFrames = benchFrames;
     platform::render::WindowOptions wo;
     wo.title = "Tillrider";
     wo.width = std::max(width, 16);

@@ -52,7 +52,7 @@ function check(ok, what, detail = '') {
 async function startServer() {
   const traces = join(opt.page, 'traces');
   mkdirSync(traces, { recursive: true });
-  for (const t of new Set([opt.touch, ...opt.trace])) copyFileSync(join(opt.traces, t), join(traces, t));
+  for (const t of new Set([opt.touch, 'level_01_win.txt', ...opt.trace])) copyFileSync(join(opt.traces, t), join(traces, t));
   const proc = spawn(process.execPath, [join(here, '..', 'serve.mjs'), '--root', opt.page, '--port', '0'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((ok, fail) => {
@@ -366,8 +366,26 @@ async function traceRun(browser, base, name) {
   await page.close();
 }
 
+// The moment of the native frame_moment_bench, drawn in the page: prints
+// "frame_ms browser_moment <median ms>".
+async function benchRun(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 270, height: 480, deviceScaleFactor: 1 });
+  let line = null;
+  page.on('console', (m) => { if (m.text().startsWith('frame_ms ')) line = m.text(); });
+  await page.goto(`${base}?trace=traces/level_01_win.txt&seconds=26&steps=8&benchframes=60`, { waitUntil: 'domcontentloaded' });
+  await waitFor(page, () => window.tillrider.finished || window.tillrider.error, null, 300000, 'the bench frames');
+  await sleep(50);
+  console.log(line || 'frame_ms browser_moment none');
+  await page.close();
+}
+
 const server = await startServer();
 const browser = await launch();
+if (opt.bench) {
+  try { await benchRun(browser, server.url); } finally { await browser.close(); server.proc.kill(); }
+  process.exit(0);
+}
 try {
   await touchRun(browser, server.url);
   await analyticsRun(browser, server.url);
