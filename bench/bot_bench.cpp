@@ -5,13 +5,15 @@
 //    simulated seconds per wall-clock second of those frames. Printed as
 //    `sim_speed <simulated s / wall s>`; no budget (it says how long a
 //    balance report or a soak takes).
-//  - balance_scaling: `tillrider balance` on all ten levels, one policy, one
-//    run each, once with one run at a time (--jobs 1) and once with one per
-//    core; `ratio balance_scaling <time on one core / time on all cores /
-//    cores>`, cores being those the process may run on (its affinity), but
-//    no more than the ten runs there are to share out. Budget: at least 0.6 (the runs are independent
-//    processes). The runs differ in length (the tenth level is the longest),
-//    which bounds the ratio below 1 even on an idle machine.
+//  - balance_scaling: what a designer waits for, `tillrider balance` with
+//    many runs of equal length: one level (the fifth, 34 s of riding), one
+//    policy, three runs for each core the process may run on (its affinity),
+//    once one run at a time (--jobs 1) and once with one run per core;
+//    `ratio balance_scaling <time on one core / time on all cores / cores>`.
+//    Every run takes as long as the others, so a core never waits for a
+//    longer level and the ratio says how the report scales with cores (1:
+//    perfectly; below it, what the machine loses to running many processes
+//    at once). Budget: at least 0.6 (the runs are independent processes).
 //
 // Checks (exit status 1 when one fails): the level is won; both balance runs
 // succeed and print the same table.
@@ -85,9 +87,15 @@ struct Timed {
     std::string out;
 };
 
-Timed Balance(int jobs) {
-    const std::string cmd = std::string("'") + TILLRIDER_BINARY +
-                            "' balance --levels 1-10 --bot careful --runs 1 --jobs " + std::to_string(jobs) + " 2>/dev/null";
+// A level whose runs all ride it to the end in the same game time (no trap
+// or obstacle the careful autopilot meets), so that the runs are of equal length.
+constexpr int kBalanceLevel = 5;
+constexpr unsigned kRunsPerCore = 3;
+
+Timed Balance(int jobs, unsigned runs) {
+    const std::string cmd = std::string("'") + TILLRIDER_BINARY + "' balance --levels " + std::to_string(kBalanceLevel) +
+                            " --bot careful --runs " + std::to_string(runs) + " --jobs " + std::to_string(jobs) +
+                            " 2>/dev/null";
     Timed t;
     const auto t0 = Clock::now();
     FILE* p = popen(cmd.c_str(), "r");
@@ -101,17 +109,16 @@ Timed Balance(int jobs) {
 }
 
 void BalanceScaling() {
-    constexpr unsigned kRuns = 10;
     const unsigned cores = app::UsableCores();
-    const unsigned used = std::min(cores, kRuns);
-    Balance(static_cast<int>(used));  // warm the file cache
-    const Timed one = Balance(1);
-    const Timed all = Balance(static_cast<int>(used));
+    const unsigned runs = kRunsPerCore * cores;
+    Balance(static_cast<int>(cores), cores);  // warm the file cache
+    const Timed one = Balance(1, runs);
+    const Timed all = Balance(static_cast<int>(cores), runs);
     Check(one.status == 0 && all.status == 0, "both balance reports run");
     Check(one.out == all.out, "the report is the same whatever the number of runs at once");
-    std::printf("balance, ten levels: %.2f s one at a time, %.2f s %u at once (%u cores)\n", one.seconds, all.seconds,
-                used, cores);
-    std::printf("ratio balance_scaling %.2f\n", all.seconds > 0 ? one.seconds / all.seconds / used : 0.0);
+    std::printf("balance, level %d x %u runs of equal length: %.2f s one at a time, %.2f s %u at once\n", kBalanceLevel,
+                runs, one.seconds, all.seconds, cores);
+    std::printf("ratio balance_scaling %.2f\n", all.seconds > 0 ? one.seconds / all.seconds / cores : 0.0);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@
 //             notes lost per run (mean) to cards, hands, spinners, hand
 //             traps and cuts at cash machines (sim's "notesLost")
 //
-// --format csv and json carry the same numbers with the ranges spelled out.
+// --format csv and json carry the same numbers with the ranges spelled out;
+// --chart FILE.png draws them as well (app/balance_chart.hpp).
 // While it runs, a progress line on stderr: rewritten in place on a
 // terminal, one plain line per finished run otherwise.
 #include <fcntl.h>
@@ -43,6 +44,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/balance_chart.hpp"
 #include "app/commands.hpp"
 #include "app/cores.hpp"
 #include "app/game_session.hpp"
@@ -71,15 +73,7 @@ struct Outcome {
     json summary;
 };
 
-struct Row {
-    int level = 0;
-    std::string policy;
-    int runs = 0, wins = 0;
-    double scoreMedian = 0, scoreMin = 0, scoreMax = 0;
-    double deposited = 0, pile = 0, step = 0;
-    json seconds;  // median of the ended runs; null when none ended
-    std::vector<double> lost;  // mean per run, RunWatch::kKinds order
-};
+using Row = BalanceRow;
 
 bool CountLevels(int& count, std::string& error) {
     const std::filesystem::path path = platform::assets::DefaultAssetsRoot() / kCatalogue;
@@ -401,6 +395,15 @@ int RunBalance(const BalanceOptions& o) {
         std::printf("%s\n", report.dump().c_str());
     } else {
         PrintTable(rows);
+    }
+    if (!o.chart.empty()) {
+        std::string heading = fmt::format("Balance of levels {}-{}: {} run{} a level and policy from seed {}", first, last,
+                                          o.runs, o.runs == 1 ? "" : "s", o.seed);
+        for (const SetOption& s : o.sets) heading += fmt::format(", {}={}", s.key, s.text);
+        if (!WriteBalanceChart(rows, heading, o.chart, error)) {
+            std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -112,6 +112,15 @@ CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
             o.seconds = s;
         },
         "game seconds a run may take before it counts as lost (default 300)");
+    cmd->add_option_function<std::string>(
+        "--chart",
+        [&o](const std::string& path) {
+            const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+            if (ext != ".png" && ext != ".PNG") Usage("--chart: '" + path + "': the chart is a PNG file (name it FILE.png)");
+            o.chart = path;
+        },
+        "also draw the report as a chart (a PNG file): scores and their ranges level by level, notes lost by cause, "
+        "ride times");
     return cmd;
 }
 

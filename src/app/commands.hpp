@@ -54,9 +54,11 @@ struct PlayOptions : RunOptions {
     }
     int width = 540, height = 960;  // window size in pixels
     std::string record;             // --record: write the session's input trace there
+    bool mute = false;              // --mute: no audio device (cues are still counted)
     // Frames a second the window runs at (kMinPlayFps..kMaxPlayFps), paced
     // by the front end with vsync off; 0: the game's targetFrameRate, with vsync.
     int fps = 0;
+    bool watch = false;  // --watch: check and reload the scene when a file under assets/ is saved (app/play_watch.hpp)
 };
 inline constexpr int kMinPlayFps = 10, kMaxPlayFps = 1000;
 struct SimOptions : RunOptions {
@@ -84,6 +86,7 @@ struct BalanceOptions {
     unsigned seed = 1;                                      // --seed: the first run's
     int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
     float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost
+    std::string chart;                                      // --chart FILE.png: the report drawn too (app/balance_chart.hpp)
 };
 struct SoakOptions : RunOptions {
     SoakOptions() { recordAnalytics = false; }  // a kept event list would grow with every load

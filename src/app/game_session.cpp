@@ -15,6 +15,7 @@
 #include "app/analytics_setup.hpp"
 #include "camera/camera_follow.hpp"
 #include "camera/conveyer_belt.hpp"
+#include "core/dp_manager.hpp"
 #include "core/scene_checks.hpp"
 #include "core/singleton.hpp"
 #include "levels/scene_index.hpp"
@@ -23,6 +24,7 @@
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/file_builder.hpp"
 #include "platform/assets/scene_loader.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings_store.hpp"
@@ -122,6 +124,21 @@ bool GameSession::Start(const RunOptions& o, std::string& error, int screenWidth
     }
     engine_->random().InitState(o.seed);
     engine_->input().SetScreenSize(screenWidth, screenHeight);
+    // The cue table and its sounds: every run counts the cues it raises; a
+    // window also opens a device and plays them (play_command.cpp).
+    std::vector<platform::audio::TableProblem> soundProblems;
+    if (!engine_->GetModule<platform::audio::AudioModule>().Load(
+            engine_->GetModule<platform::assets::AssetLibrary>().root(), platform::audio::kCueTablePath, soundProblems)) {
+        std::vector<platform::assets::AssetError> errors;
+        for (const auto& p : soundProblems) errors.push_back({p.file, "", "", p.field, p.message});
+        error = platform::assets::JoinErrors(errors);
+        return false;
+    }
+    // The stored switches hold from the first frame (the start scene's music
+    // too); the game scene applies them again at each of its starts.
+    auto& audio = engine_->GetModule<platform::audio::AudioModule>();
+    audio.SetSoundActive(engine_->settings().GetInt(settings_keys::SoundActive, 1) == 1);
+    audio.SetMusicActive(engine_->settings().GetInt(settings_keys::MusicActive, 1) == 1);
 
     int index = 0;
     if (o.scene.empty()) {

@@ -1,4 +1,4 @@
-// tillrider: the game (play, the default) and its tools (sim, shot, check, balance, soak).
+// tillrider: the game (play, the default) and its tools (sim, shot, check, balance, soak, map).
 //
 // Exit status, the same for every command (said in the --help footer and the
 // README): 0 success, 1 a failed run or bad data, 2 a usage error. Usage
@@ -22,6 +22,7 @@
 #include "app/bot_options.hpp"
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
+#include "app/map_command.hpp"
 #include "platform/services/analytics_url.hpp"
 
 namespace {
@@ -106,10 +107,14 @@ int main(int argc, char** argv) {
     AddRunOptions(*playCmd, play, false);
     playCmd->add_option("--width", play.width, "window width in pixels")->check(CLI::Range(120, 8192));
     playCmd->add_option("--height", play.height, "window height in pixels")->check(CLI::Range(120, 8192));
+    playCmd->add_flag("--mute", play.mute, "no sound and no music for this session (demos); the stored switches are kept");
     playCmd->add_option("--record", play.record,
                         "write the session's input to this trace file when the window closes, with the seed, --set, "
                         "--ads, --scene, the stored settings, the asset set and every frame time (replay it with "
                         "sim --input or shot --input)");
+    playCmd->add_flag("--watch", play.watch,
+                      "when a file under assets/ is saved: check the assets and reload the game scene at the same "
+                      "level (a problem is shown in the window and here, and the running scene goes on)");
     playCmd->add_option_function<std::string>(
         "--fps",
         [&play](const std::string& v) {
@@ -169,6 +174,9 @@ int main(int argc, char** argv) {
     soakCmd->add_option("--seconds", soak.seconds, "the most a level is played before moving on, in seconds of game time (default 90: the autopilot finishes every level in less)")
         ->check(CLI::Range(0.f, 3600.f));
 
+    app::MapOptions map;
+    auto* mapCmd = app::AddMapCommand(cli, map);
+
     std::vector<std::string> checkPaths;
     auto* checkCmd = cli.add_subcommand("check", "validate every asset (or the given ones)");
     checkCmd->add_option("paths", checkPaths, "asset paths under assets/");
@@ -198,6 +206,7 @@ int main(int argc, char** argv) {
         if (*checkCmd) return app::RunCheck(checkPaths);
         if (*balanceCmd) return app::RunBalance(balance);
         if (*soakCmd) return app::RunSoak(soak);
+        if (*mapCmd) return app::RunMap(map);
         return app::RunPlay(play);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tillrider: stopped by an unexpected error: %s\n", e.what());

@@ -10,10 +10,15 @@
 // at the window's coordinates, so they take the same road as a real mouse;
 // TILLRIDER_PLAY_FRAMES=N runs N frames of exactly 1/60 s (1/N s with
 // --fps N), then prints one
-// JSON line (state, screen, level, loads, handScore, moneys, runner) and
-// exits; "level" is the catalogue's currentLevelNumber (null while no game
+// JSON line (state, screen, level, loads, handScore, moneys, runner, sounds,
+// and "audio" when a device played: SoundLines below) and exits; "level" is the catalogue's currentLevelNumber (null while no game
 // scene runs) and "loads" the completed loads of the game scene, as in sim.
 // The script's "dt" lines set the frame time of those frames.
+//
+// --watch reloads the game scene when an asset file is saved (app/play_watch.hpp).
+//
+// Sound plays through SDL's default audio device (SDL_AUDIODRIVER picks
+// another: "disk" writes the mix to SDL_DISKAUDIOFILE); --mute opens none.
 //
 // --record FILE notes the session as an input trace (app/trace_record.hpp)
 // and writes it when the window closes (or the scripted frames end).
@@ -24,17 +29,22 @@
 #include <cstring>
 #include <fstream>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "app/commands.hpp"
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
+#include "app/play_watch.hpp"
+#include "app/sound_summary.hpp"
 #include "app/trace_record.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "core/game_state.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "platform/assets/asset_paths.hpp"
@@ -139,6 +149,38 @@ bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platf
     return true;
 }
 
+// The scripted run's sound: "sounds" (plays per cue, as in sim) and, when a
+// device played them, "audio": its driver, output rate and where each played
+// cue entered the output: [cue, engine frame, first mixed frame, output
+// frames long] (the device is closed first, so its log is complete).
+std::string SoundLines(platform::Engine& engine) {
+    auto& audio = engine.GetModule<platform::audio::AudioModule>();
+    const bool played = audio.deviceOpen();
+    // The scripted frames run faster than the device plays: let it play out what they raised.
+    if (played) audio.Drain(5.f);
+    audio.CloseDevice();
+    nlohmann::json j;
+    j["sounds"] = SoundsSummary(engine);
+    if (played) {
+        nlohmann::json plays = nlohmann::json::array();
+        const auto starts = audio.deviceStarts();
+        for (const auto& s : starts)
+            for (int i = 0; i < audio.playLogSize(); ++i) {
+                const auto& p = audio.playLog()[i];
+                if (p.seq != s.tag) continue;
+                const auto& sound = audio.bank()[static_cast<size_t>(s.sound)];
+                const double length = static_cast<double>(sound.frames()) / sound.rate / p.rate * audio.outputRate();
+                plays.push_back({audio.table().cues[static_cast<size_t>(p.cue)].name, p.frame, s.frame, std::lround(length)});
+            }
+        // "mixed": the frames the mixer made; a device's output may hold more (the
+        // silence it wrote before the mixer's first callback, while it started paused).
+        j["audio"] = {{"driver", audio.driver()}, {"rate", audio.outputRate()},
+                      {"mixed", audio.mixer() ? audio.mixer()->framesMixed() : 0}, {"plays", plays}};
+    }
+    const std::string text = j.dump();
+    return text.substr(1, text.size() - 2);  // the members, for the summary's object
+}
+
 std::string ScriptSummary(long frames, int loads) {
     platform::Engine* engine = platform::Engine::Current();
     EX_GameManager* gm = engine ? engine->FindObjectOfType<EX_GameManager>() : nullptr;
@@ -151,8 +193,9 @@ std::string ScriptSummary(long frames, int loads) {
     const glm::vec3 p = runner ? runner->transform().physicsPosition() : glm::vec3(0.f);  // the physics pose, as sim reports it
     const std::string_view screen = platform::Engine::Current() ? FrontScreenName(*platform::Engine::Current()) : "none";
     return fmt::format(
-        R"({{"frames": {}, "state": "{}", "screen": "{}", "level": {}, "loads": {}, "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}]}})",
-        frames, gm ? StateName(gm->state) : "none", screen, level, loads, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z);
+        R"({{"frames": {}, "state": "{}", "screen": "{}", "level": {}, "loads": {}, "handScore": {}, "moneys": {}, "runner": [{:.3f}, {:.3f}, {:.3f}], {}}})",
+        frames, gm ? StateName(gm->state) : "none", screen, level, loads, gm ? gm->handScore : 0.f, stack, p.x, p.y, p.z,
+        engine ? SoundLines(*engine) : std::string(R"("sounds": {})"));
 }
 
 }  // namespace
@@ -196,6 +239,17 @@ int RunPlay(const PlayOptions& o) {
         return 1;
     }
     AddGameLines(engine.GetModule<platform::render::DebugOverlay>(), engine, run.haptics());
+    // Sound: a machine without a device, or a sound server that refuses, plays the game silent.
+    if (!o.mute) {
+#ifdef __EMSCRIPTEN__
+        // A page may start sound only after a user gesture: the first touch opens the device.
+        engine.GetModule<platform::audio::AudioModule>().OpenDeviceAtFirstPress();
+#else
+        std::string why;
+        if (!engine.GetModule<platform::audio::AudioModule>().OpenDevice(why))
+            std::fprintf(stderr, "tillrider play: warning: no sound: %s; the game runs silent\n", why.c_str());
+#endif
+    }
     // --record: every frame's time and the pointer events the engine takes,
     // noted before the frame runs them; the file is written at the end.
     TraceRecorder recorder;
@@ -221,8 +275,11 @@ int RunPlay(const PlayOptions& o) {
         }
         return true;
     };
+    std::unique_ptr<PlayWatch> watch;
+    if (o.watch) watch = std::make_unique<PlayWatch>(engine, platform::assets::DefaultAssetsRoot());
     // A load that fails keeps the scene that runs; the player's terminal hears why.
-    front.SetStep([&run, &recorder, recording](platform::Engine& e, float dt) {
+    front.SetStep([&run, &recorder, recording, &watch](platform::Engine& e, float dt) {
+        if (watch) watch->Poll();
         if (recording) recorder.Frame(dt, e.input().queued(), e.input().screenWidth(), e.input().screenHeight());
         if (!run.Step(dt)) std::fprintf(stderr, "tillrider play: %s\n", run.error().c_str());
     });

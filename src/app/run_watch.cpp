@@ -52,7 +52,10 @@ void RunWatch::AfterFrame(platform::Engine& engine, long frame) {
         lost_ = {};
         playFrame_ = endFrame_ = -1;
         gm->onNotesLost = [this](platform::GameObject& by, int notes) {
-            if (const int k = KindOf(by); k >= 0) lost_[static_cast<size_t>(k)] += notes;
+            if (const int k = KindOf(by); k >= 0) {
+                lost_[static_cast<size_t>(k)] += notes;
+                if (onLoss) onLoss(by, k, notes);
+            }
         };
     }
     if (playFrame_ < 0 && gm->state == GameState::Play) playFrame_ = frame;

@@ -14,6 +14,7 @@
 //                 (Win or Lose); null while it has none
 // All of the current load of the game scene: a new load starts them again.
 #include <array>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ref.hpp"
@@ -38,6 +39,10 @@ public:
     void AddTo(nlohmann::json& summary, platform::Engine& engine) const;
 
     static constexpr std::array<const char*, 5> kKinds{"card", "hand", "spinner", "handTrap", "atm"};
+
+    // Called with every loss counted above: what took the notes, its index
+    // in kKinds and how many (the map marks where).
+    std::function<void(platform::GameObject& by, int kind, int notes)> onLoss;
 
 private:
     platform::Ref<EX_GameManager> watched_;  // the manager whose notes are counted

@@ -12,6 +12,7 @@
 //    "handScore": 24.0, "atmCollectedMoney": 16.0, "moneys": 0, "pileCount": 24,
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
+//    "sounds": {"atm": 2, "collect": 14, "win": 1, ...},   (plays per cue, app/sound_summary.hpp)
 //    "level": 0, "settings": {"level": 1}, "loads": 1,
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
@@ -52,6 +53,7 @@
 #include "app/game_session.hpp"
 #include "app/run_watch.hpp"
 #include "app/sim_run.hpp"
+#include "app/sound_summary.hpp"
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
 #include "core/dp_manager.hpp"
@@ -105,6 +107,7 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
         h[std::string(platform::HapticKindName(kind))] = session.haptics().count(kind);
     }
     j["haptics"] = h;
+    j["sounds"] = SoundsSummary(engine);
     j["ads"] = AdsSummary();
     j["analytics"] = AnalyticsEventsJson();
     j["screen"] = std::string(FrontScreenName(session.engine()));

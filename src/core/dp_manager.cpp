@@ -17,6 +17,8 @@ PLATFORM_REGISTER_COMPONENT(DPManager,
     PLATFORM_FIELD(DPManager, FinishAnimationAB),
     PLATFORM_FIELD(DPManager, HapticsForceDeactive),
     PLATFORM_FIELD(DPManager, HapticsActive),
+    PLATFORM_FIELD(DPManager, SoundActive),
+    PLATFORM_FIELD(DPManager, MusicActive),
     PLATFORM_FIELD(DPManager, IncomeValue));
 
 namespace {

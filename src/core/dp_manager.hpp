@@ -6,7 +6,9 @@
 //
 // Settings keys (exact, case-sensitive): "level", "HapticsActive",
 // "IncomeValue", "PlayerSensivity", "PlayerSpeed", "KeepWalking",
-// "AtmPushbackAB", "FinishAnimationAB".
+// "AtmPushbackAB", "FinishAnimationAB", and the game's own sound switches
+// "SoundActive" and "MusicActive" (1 on, anything else off; read at every
+// game-scene start, written only by SetSound / SetMusic).
 //
 // Stored values of the wrong type are converted by the settings store, not
 // refused: an int read of a float-stored key truncates toward zero (and
@@ -26,6 +28,8 @@ inline constexpr const char* PlayerSpeed = "PlayerSpeed";
 inline constexpr const char* KeepWalking = "KeepWalking";
 inline constexpr const char* AtmPushbackAB = "AtmPushbackAB";
 inline constexpr const char* FinishAnimationAB = "FinishAnimationAB";
+inline constexpr const char* SoundActive = "SoundActive";
+inline constexpr const char* MusicActive = "MusicActive";
 }  // namespace settings_keys
 
 class DPManager : public Singleton<DPManager> {
@@ -46,6 +50,8 @@ class DPManager : public Singleton<DPManager> {
     int FinishAnimationAB = 0;   // 1: bills leave the finish machine (finish show)
     int HapticsForceDeactive = 0;
     int HapticsActive = 1;       // 1: haptics on
+    int SoundActive = 1;         // 1: sound cues on
+    int MusicActive = 1;         // 1: music on
     float IncomeValue = 1.0f;    // value of one money bill, currency units
 };
 
@@ -59,6 +65,8 @@ float ReadTunableFloat(const char* key, float DPManager::*field);
 // The game's tunables, each read afresh.
 namespace tunables {
 inline int HapticsActive() { return ReadTunableInt(settings_keys::HapticsActive, &DPManager::HapticsActive); }
+inline int SoundActive() { return ReadTunableInt(settings_keys::SoundActive, &DPManager::SoundActive); }
+inline int MusicActive() { return ReadTunableInt(settings_keys::MusicActive, &DPManager::MusicActive); }
 inline float IncomeValue() { return ReadTunableFloat(settings_keys::IncomeValue, &DPManager::IncomeValue); }
 inline int PlayerSensivity() { return ReadTunableInt(settings_keys::PlayerSensivity, &DPManager::PlayerSensivity); }
 inline int PlayerSpeed() { return ReadTunableInt(settings_keys::PlayerSpeed, &DPManager::PlayerSpeed); }

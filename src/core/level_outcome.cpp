@@ -4,6 +4,7 @@
 // reload that follows an end screen.
 #include "core/level_outcome.hpp"
 
+#include "platform/audio/audio_module.hpp"
 #include "platform/services/services.hpp"
 
 namespace level_outcome {
@@ -27,6 +28,7 @@ void BaseWin(GameState& state) {
     Call(hooks().storeNextLevel);
     state = GameState::Win;
     platform::Services::haptics().Pulse(platform::HapticKind::Success);
+    platform::audio::Cue("win");
     // A win always awards three stars.
     Call(hooks().showLevelComplete, 3);
 }
@@ -34,6 +36,7 @@ void BaseWin(GameState& state) {
 void BaseLose(GameState& state) {
     state = GameState::Lose;
     platform::Services::haptics().Pulse(platform::HapticKind::Failure);
+    platform::audio::Cue("lose");
     Call(hooks().showGameOver);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/data/animator.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/services/services.hpp"
 #include "run/player_runner_controller.hpp"
 
@@ -164,6 +165,16 @@ void EX_GameManager::FirstTap() {
 void EX_GameManager::SetHaptics(bool active) {
     engine().settings().SetInt(settings_keys::HapticsActive, active ? 1 : 0);
     platform::Services::haptics().SetActive(active);
+}
+
+void EX_GameManager::SetSound(bool active) {
+    engine().settings().SetInt(settings_keys::SoundActive, active ? 1 : 0);
+    engine().GetModule<platform::audio::AudioModule>().SetSoundActive(active);
+}
+
+void EX_GameManager::SetMusic(bool active) {
+    engine().settings().SetInt(settings_keys::MusicActive, active ? 1 : 0);
+    engine().GetModule<platform::audio::AudioModule>().SetMusicActive(active);
 }
 
 void EX_GameManager::DestroyMoneys() {

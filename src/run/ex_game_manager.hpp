@@ -84,6 +84,8 @@ public:
     // ---- run state and sway ----
     void FirstTap();                   // bound to a control of the scene
     void SetHaptics(bool active);      // stores "HapticsActive" and switches haptics
+    void SetSound(bool active);        // stores "SoundActive" and switches the sound cues
+    void SetMusic(bool active);        // stores "MusicActive" and switches the music
     void SetBalance();                 // one sway step of the stack
     void DestroyMoneys();
     void InitCurrency(const platform::GameObject& prefab);  // every "Cash" object replaced by a copy of prefab

@@ -6,6 +6,7 @@
 
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider.hpp"
@@ -67,8 +68,8 @@ void HitCheck::OnTriggerEnter(platform::Collider& other) {
     }
     if (tag == "Atm" && !main) gm->CashCollision(self, otherObject, false);
     if (tag == "FinishAtm") gm->FinishAtm(self, otherObject);
-    if (tag == "Change") Change();
-    if (tag == "ChangeLow") ChangeLower();
+    if (tag == "Change") { Change(); platform::audio::Cue("gateUp"); }
+    if (tag == "ChangeLow") { ChangeLower(); platform::audio::Cue("gateDown"); }
     if (tag == "Conveyer" && !main) {
         gm->DestroyGroundMoney();
         gm->conveyer = true;
@@ -81,5 +82,6 @@ void HitCheck::OnTriggerEnter(platform::Collider& other) {
     if ((tag == "CreditCard" || tag == "hand") && !main) {
         SpawnEffect(goldCheck ? goldParticle : gemCheck ? gemParticle : moneyParticle);
         gm->CashCollision(self, otherObject, true);
+        platform::audio::Cue(tag == "hand" ? "hand" : "card");
     }
 }

@@ -16,6 +16,7 @@
 #include "core/ad_seam.hpp"
 #include "core/dp_manager.hpp"
 #include "core/ex_time_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/collider.hpp"
@@ -49,6 +50,7 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
             other.SetEnabled(false);
         } else {
             PushBack(go.transform());
+            platform::audio::Cue("pushBack");
         }
     }
 
@@ -58,6 +60,7 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
         auto* step = go.GetComponent<Multiplier>();
         if (step && !step->hit) {
             step->Hit();
+            platform::audio::Cue("step");
             if (gm && gm->finishLine) gm->Multiplier(go);
         }
     }

@@ -11,6 +11,7 @@
 #include "analytics/analytics_manager.hpp"
 #include "core/dp_manager.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/run_seams.hpp"
@@ -18,6 +19,9 @@
 void EX_GameManager::Start() {
     GameManager<EX_GameManager>::Start();
     SetHaptics(tunables::HapticsActive() == 1);
+    // The sound switches are applied as stored, not written back (each write is a durable file write).
+    engine().GetModule<platform::audio::AudioModule>().SetSoundActive(tunables::SoundActive() == 1);
+    engine().GetModule<platform::audio::AudioModule>().SetMusicActive(tunables::MusicActive() == 1);
     engine().time().SetTimeScale(1.f);
     followDelay = kFollowDelayBase;
     run_seams::Call(run_seams::hooks().stageRowStart, engine());

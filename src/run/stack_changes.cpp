@@ -3,6 +3,7 @@
 // of the cut bills, and arming the remover of loose bills at the finish.
 #include <algorithm>
 
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/physics/box_collider.hpp"
@@ -61,6 +62,7 @@ void EX_GameManager::TakeCash(platform::GameObject& other) {
     t.SetLocalPosition(glm::vec3(cashBase->transform().position().x, 0.f, z));
     if (auto* box = other.GetComponent<platform::BoxCollider>()) box->isTrigger = true;
     moneys.emplace_back(&other);
+    platform::audio::Cue("collect");
     SnakeEffect();
 }
 
@@ -99,6 +101,7 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
     } else {
         if (auto* machine = target.GetComponent<HitCheck>()) {
             machine->AtmAnim();
+            platform::audio::Cue("atm");
             platform::Transform& tt = target.transform();
             const glm::vec3 slot = tt.childCount() > 0 ? tt.GetChild(0)->position() : tt.position();
             tw::Move(cash.transform(), slot, kFlyTime);

@@ -54,6 +54,7 @@ struct SessionCase {
     const char* recorded;  // a line the recording must hold
     const char* state;     // where the session ends
     int level, loads;
+    int dtLines = -1;      // "dt" lines the recording must hold (one per change of the frame time), -1: any
 };
 
 class RecordedSession : public ::testing::TestWithParam<SessionCase> {
@@ -86,6 +87,11 @@ TEST_P(RecordedSession, ReplaysInSimToTheWindowsEnd) {
     EXPECT_NE(text.find("screen 270 480\n"), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("adsclose button\n"), std::string::npos) << "the window waits for an ad's close button";
     EXPECT_NE(text.find(std::string(c.recorded) + "\n"), std::string::npos) << text.substr(0, 400);
+    if (c.dtLines >= 0) {
+        int dtLines = 0;
+        for (size_t at = text.find(" dt "); at != std::string::npos; at = text.find(" dt ", at + 1)) ++dtLines;
+        EXPECT_EQ(dtLines, c.dtLines) << text.substr(0, 600);
+    }
 
     // No --seconds: the replay stops where the recording ended.
     const support::ToolRun replay = support::RunTool("sim --input " + Quoted(record));
@@ -107,7 +113,8 @@ TEST_P(RecordedSession, ReplaysInSimToTheWindowsEnd) {
 // interstitial whose close button (after its 1 s countdown) the player
 // presses; the game scene loads again on the second level and PLAY starts it.
 // Third: the player's stored level (1: the second level) and income unit,
-// and a --set speed.
+// and a --set speed. Fourth: frames of 1/60 s but one: the recording says
+// when the frame time changed and when it came back, and nothing else.
 INSTANTIATE_TEST_SUITE_P(
     Window, RecordedSession,
     ::testing::Values(SessionCase{"UnevenFramesWinTheFirstLevel", "--seed 5 --ads fill=0",
@@ -121,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionCase{"StoredLevelAndIncome", "--set PlayerSpeed=10",
                                   "0 press PlayButton\n2 down 540 960\n", 700,
                                   R"({"ints": {"level": 1}, "floats": {"IncomeValue": 1.5}})", "stored IncomeValue=1.5",
-                                  "Play", 1, 1}),
+                                  "Play", 1, 1},
+                      SessionCase{"OneSlowFrameMidRide", "",
+                                  "0 press PlayButton\n2 down 540 960\n300 dt 0.05\n301 dt 0.016666668\n", 600, "",
+                                  "300 dt 0.05", "Play", 0, 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- same run, same bytes

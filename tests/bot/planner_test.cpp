@@ -96,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CarefulDepositsABigStack", Policy::careful, 20, {Thing(Kind::atm, 0.f, 30.f)}, 30.f, -0.5f, 0.5f},
         Case{"BothGoForTheNotes", Policy::careful, 0, Notes(-3.f, 10.f, 5), 14.f, -3.f, -2.1f},
         Case{"AHandIsAnObstacleToo", Policy::careful, 6, Join({Thing(Kind::hand, 3.f, 20.f)}, Notes(3.f, 10.f, 1)),
-             20.f, -3.f, 1.5f}),
+             20.f, -3.f, 1.5f},
+        // Notes on the line x 1.5 on both sides of a card at x 0.03: that line
+        // passes the card 1.47 off its middle, where the rider (half width 0.5)
+        // and its 0.1 margin still meet the card's half width 0.9, though a
+        // note of the stack (0.45) would not.
+        Case{"TheRiderKeepsItsOwnWidthFromACard", Policy::greedy, 0,
+             Join({Thing(Kind::card, 0.03f, 20.f)}, Join(Notes(1.5f, 12.f, 4), Notes(1.5f, 22.f, 4))), 20.f, 1.6f, 3.f}),
     [](const ::testing::TestParamInfo<Case>& i) { return i.param.name; });
 
 TEST(Planner, SeesNothingRidesStraightOn) {
@@ -104,6 +110,15 @@ TEST(Planner, SeesNothingRidesStraightOn) {
     v.frontX = v.rider.x = 1.5f;
     const bot::Plan p = bot::PlanLine(v, bot::WorthsOf(Policy::careful), 1.f / 8.f);
     for (float x : p.line) EXPECT_FLOAT_EQ(x, 1.5f);
+}
+
+// A rider so fast that its sideways reach over one slice is under one grid
+// step (6 units/s at one slice a frame): the line still moves, a step a slice.
+TEST(Planner, ASidewaysReachUnderAGridStepStillMovesTheLine) {
+    const bot::View v = Riding(0, Notes(-3.f, 30.f, 8));
+    const bot::Plan p = bot::PlanLine(v, bot::WorthsOf(Policy::careful), 1.f / 60.f);
+    EXPECT_GT(p.lateralSpeed, 0.f);
+    EXPECT_LT(p.line[36], -2.f) << "within reach of the notes";
 }
 
 TEST(Planner, ALongStackMovesSlowerSideways) {

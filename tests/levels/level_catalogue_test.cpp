@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"Last", true, 9, 9, 9, 9},
                       // Past the end: a random level, the number keeps counting.
                       StartCase{"Twelve", true, 12, 12, -1, 12},
+                      StartCase{"JustPastTheLast", true, 10, 10, -1, 10},
                       // A damaged store: the first level as number 0; the store is left alone.
                       StartCase{"BelowZero", true, -4, 0, 0, -4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -138,9 +139,10 @@ TEST_F(CatalogueTest, PastTheEndThePickComesFromTheSeededRandomNumbers) {
         EXPECT_EQ(runs[0], runs[1]) << "seed " << seed;
         picked.insert(runs[0]);
     }
-    EXPECT_GE(picked.size(), 6u);
-    EXPECT_GE(*picked.begin(), 0);
-    EXPECT_LT(*picked.rbegin(), 10);
+    // Forty seeds draw every one of the ten, the first and the last included.
+    EXPECT_EQ(picked.size(), 10u);
+    EXPECT_EQ(*picked.begin(), 0);
+    EXPECT_EQ(*picked.rbegin(), 9);
 }
 
 TEST_F(CatalogueTest, EveryLoadOfTheGameSceneDrawsAnew) {

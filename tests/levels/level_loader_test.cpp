@@ -12,6 +12,7 @@
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/ui/image.hpp"
+#include "support/case_name.hpp"
 #include "support/game_test.hpp"
 
 namespace {
@@ -36,11 +37,13 @@ protected:
     // The start scene as a scene file would give it: the loader, its
     // loading screen found by name, the bar set in the file. `minimum` is
     // its minimumShowTime (0: the bar follows the load alone).
-    LevelLoader& MakeLoader(float minimum = 0.f) {
+    // `currentLevel` is the loader's scene value of that name.
+    LevelLoader& MakeLoader(float minimum = 0.f, const std::string& currentLevel = "persistantScene") {
         engine.scenes().SetScene(persistantScene, "persistantScene", platform::assets::SceneTextBuilder("start.json", std::string(R"({
           "objects": [
             {"name": "LevelLoader", "components": {"LevelLoader": {"loadingBar": "#bar", "minimumShowTime": )" +
-                                                                           std::to_string(minimum) + R"(}},
+                                                                           std::to_string(minimum) + R"(, "currentLevel": ")" +
+                                                                           currentLevel + R"("}},
              "children": [
                {"name": "loadingScreen", "active": false, "children": [
                  {"name": "bar", "id": "bar", "components": {"Image": {"fillAmount": 0.25}}}]}]}]})")));
@@ -239,5 +242,57 @@ TEST_F(LevelLoaderTest, ALoaderSwitchedOffWhileHoldingLetsTheSceneIn) {
     EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 1);
     EXPECT_FALSE(engine.scenes().loading());
 }
+
+TEST_F(LevelLoaderTest, ALoaderSwitchedOffMidLoadStillHidesItsScreenAfterTheNextLoad) {
+    SceneList({0.2f, 0.4f});
+    LevelLoader& loader = MakeLoader();
+    Frames(1);
+    ASSERT_TRUE(engine.scenes().loading());
+    ASSERT_TRUE(loadingScreen->activeSelf());
+    loader.gameObject().SetActive(false);  // its routine stops with the load half done
+    Frames(6);
+    ASSERT_FALSE(engine.scenes().loading());
+    loader.gameObject().SetActive(true);
+    loader.PlayLevel(Game_Scene);
+    Frames(6);
+    EXPECT_EQ(engine.scenes().completedLoads(Game_Scene), 2);
+    EXPECT_FALSE(loadingScreen->activeSelf());
+}
+
+// Every way of asking for a load: the scene asked for (or the loader's
+// `currentLevel`, here the game scene), built afresh behind the screen.
+struct RequestCase {
+    const char* name;
+    void (*request)(LevelLoader&);
+    SceneIndex loaded;
+};
+class LevelLoaderRequest : public LevelLoaderTest, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(LevelLoaderRequest, LoadsItsSceneBehindTheScreen) {
+    const RequestCase c = GetParam();
+    SceneList({});
+    int menuBuilds = 0;
+    engine.scenes().AddScene("Main_Menu", [&](platform::SceneBuildContext&) {
+        ++menuBuilds;
+        return platform::BuildStatus::Done;
+    });
+    LevelLoader& loader = MakeLoader(0.f, "Game_Scene");
+    Frames(4);
+    ASSERT_EQ(gameSceneBuilds, 1);
+    c.request(loader);
+    EXPECT_TRUE(loadingScreen->activeSelf());
+    Frames(4);
+    EXPECT_EQ(engine.scenes().activeBuildIndex(), c.loaded);
+    EXPECT_EQ(gameSceneBuilds + menuBuilds, 2);
+    EXPECT_FALSE(loadingScreen->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LevelLoaderRequest,
+    ::testing::Values(RequestCase{"PlayLevelOfAScene", [](LevelLoader& l) { l.PlayLevel(Game_Scene); }, Game_Scene},
+                      RequestCase{"SwitchScene", [](LevelLoader& l) { l.SwitchScene(Main_Menu); }, Main_Menu},
+                      RequestCase{"PlayLevel", [](LevelLoader& l) { l.PlayLevel(); }, Game_Scene},
+                      RequestCase{"MoveToNextLevel", [](LevelLoader& l) { l.MoveToNextLevel(); }, Game_Scene}),
+    support::CaseName());
 
 }  // namespace

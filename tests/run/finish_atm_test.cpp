@@ -3,6 +3,8 @@
 // and shows what was paid in along the track, not what the stack carries.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/render/data/text_mesh.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/hit_check.hpp"
@@ -36,6 +38,33 @@ TEST_F(FinishAtmTest, TheLabelShowsTheDepositedTotalAndBothTotalsStay) {
     Frames(30);
     EXPECT_EQ(check.scoreText->text, "40");
     EXPECT_FLOAT_EQ(scene.gm.handScore, 12.f);
+}
+
+class FinishAtmNote : public FinishAtmTest {
+protected:
+    FinishAtmNote() {
+        machine.tag = "FinishAtm";
+        machine.GetComponent<HitCheck>()->atm = false;
+        Frames(60);  // the take's ripples are over
+    }
+    support::StackScene scene{engine};
+    std::vector<platform::GameObject*> notes = scene.TakeNotes(3);
+    platform::GameObject& machine = scene.MakeCashMachine(glm::vec3(0.f, 0.f, 10.f));
+};
+
+TEST_F(FinishAtmNote, APaidNoteLowersTheSwayFactorAtOnce) {
+    const float before = scene.gm.followDelayValue();
+    scene.gm.FinishAtm(*notes.back(), machine);
+    EXPECT_FLOAT_EQ(scene.gm.followDelayValue(), before - 0.006f);
+}
+
+TEST_F(FinishAtmNote, ASecondTouchOfAPaidNoteLeavesItsShrinkRunning) {
+    platform::GameObject& note = *notes.back();
+    scene.gm.FinishAtm(note, machine);
+    Frames(15);
+    scene.gm.FinishAtm(note, machine);  // the note, on its way in, touches the machine again
+    Frames(16);                         // just past 0.5 s from the first touch
+    EXPECT_FALSE(note.activeSelf());
 }
 
 }  // namespace

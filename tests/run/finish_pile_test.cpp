@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "camera/camera_follow.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/data/animator.hpp"
@@ -41,8 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"At700", 700.f, 700}, CountCase{"At754", 754.f, 754}, CountCase{"At755", 755.f, 755},
                       CountCase{"At5000", 5000.f, 755}, CountCase{"At5000Fraction", 5000.5f, 755},
                       CountCase{"At5001", 5001.f, 762}, CountCase{"At25000", 25000.f, 762},
-                      CountCase{"At25001", 25001.f, 776}, CountCase{"At50001", 50001.f, 790},
-                      CountCase{"At100001", 100001.f, 804}, CountCase{"At1000000", 1000000.f, 818},
+                      CountCase{"At25001", 25001.f, 776}, CountCase{"At50000", 50000.f, 776},
+                      CountCase{"At50001", 50001.f, 790}, CountCase{"At100000", 100000.f, 790},
+                      CountCase{"At100001", 100001.f, 804}, CountCase{"At250000", 250000.f, 804},
+                      CountCase{"At250001", 250001.f, 818}, CountCase{"At1000000", 1000000.f, 818},
                       CountCase{"At1000001", 1000001.f, 832}, CountCase{"At2000000", 2000000.f, 832},
                       CountCase{"NaN", std::numeric_limits<float>::quiet_NaN(), 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -133,10 +137,22 @@ TEST_P(FinishShow, SendsNotesOutOfTheFinishMachineWithinASecond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deposits, FinishShow,
-    ::testing::Values(ShowCase{"Forty", 40.f, 100.f, 15, false}, ShowCase{"SevenPointNine", 7.9f, 100.f, 7, true},
+    ::testing::Values(ShowCase{"Forty", 40.f, 100.f, 15, false}, ShowCase{"Fifteen", 15.f, 100.f, 15, false},
+                      ShowCase{"SevenPointNine", 7.9f, 100.f, 7, true},
                       // Fewer pile notes than the show wants: all of them, no more.
                       ShowCase{"ShortPile", 40.f, 3.f, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FinishPileTest, AShownNoteFliesHalfASecondToTheFinishPlace) {
+    gm.atmCollectedMoney = 40.f;
+    gm.handScore = 100.f;
+    gm.FinishAtmAnimStart();
+    const float way = glm::distance(Slot(), Place());
+    Frames(1, 0.25f);  // half the flight: three quarters of the way on the default OutQuad
+    EXPECT_NEAR(glm::distance(Note(0).position(), Place()), 0.25f * way, 0.02f * way);
+    Frames(1, 0.25f);
+    EXPECT_NEAR(glm::distance(Note(0).position(), Place()), 0.f, 1e-3f);
+}
 
 TEST_F(FinishPileTest, TheShowWithAnEmptyPileSendsNothing) {
     gm.atmCollectedMoney = 40.f;
@@ -201,6 +217,53 @@ TEST_F(FinishPileTest, ThreeNotesRiseToOnePointOneWithTheRiderHalfAUnitBelow) {
     EXPECT_EQ(gm.state, EX_GameManager::STATE::Win);
 }
 
+// The rise's times, each read at a frame of its own length: the rider's
+// turn (0.5 s), the camera's move to local z -9 (1 s, from wherever it was),
+// the 0.55 s pause, the bottom note's OutQuad climb (3 s), the pulse timer
+// (2.95 s from the climb's start; the rider is lifted by hand on both sides
+// of its end, since the climb itself passes no 0.3 mark there) and the 1.2 s
+// before the win.
+TEST_F(FinishPileTest, TheRiseKeepsItsTimes) {
+    gm.handScore = 3.f;
+    gm.UpdateMoneyAtm();
+    platform::Transform& player = scene.riderObject.transform();
+    platform::Transform& camera = scene.mainCamera.transform();
+    camera.SetLocalPosition({0.f, 10.f, -20.f});
+    auto outQuad = [](float t) { return t * (2.f - t); };
+    auto turned = [&] { return glm::degrees(glm::angle(player.rotation())); };
+    auto lift = [&] { player.SetPosition(player.position() + glm::vec3(0.f, 1.f, 0.f)); };
+    Pile();
+    const float bottomStart = Note(2).position().y;
+
+    Frames(1, 0.25f);
+    EXPECT_NEAR(turned(), 180.f * outQuad(0.5f), 3.f);
+    EXPECT_NEAR(camera.localPosition().z, -20.f + 11.f * outQuad(0.25f), 0.05f);
+    Frames(1, 0.25f);
+    EXPECT_NEAR(turned(), 180.f, 0.1f);
+    Frames(1, 0.06f);  // the pause is over: the climb starts with the next frame
+    EXPECT_EQ(Note(2).position().y, bottomStart);
+    Frames(1, 0.44f);
+    EXPECT_NEAR(camera.localPosition().z, -9.f, 1e-4f);
+    Frames(1, 1.06f);  // half the climb
+    EXPECT_NEAR(Note(2).position().y, bottomStart + (0.5f - bottomStart) * outQuad(0.5f), 0.01f);
+
+    Frames(1, 1.44f);  // 2.94 s of the climb
+    const int pulses = Pulses(HapticKind::LightImpact);
+    lift();
+    Frames(1, 0.02f);  // 2.96 s: the pulse timer's last frame still sees the lift
+    EXPECT_EQ(Pulses(HapticKind::LightImpact), pulses + 1);
+    lift();
+    Frames(1, 0.02f);  // 2.98 s: the timer is over
+    EXPECT_EQ(Pulses(HapticKind::LightImpact), pulses + 1);
+    EXPECT_NE(gm.state, EX_GameManager::STATE::Win);
+
+    Frames(1, 0.03f);  // the climb ends; the win comes 1.2 s later
+    Frames(1, 1.18f);
+    EXPECT_NE(gm.state, EX_GameManager::STATE::Win);
+    Frames(1, 0.03f);
+    EXPECT_EQ(gm.state, EX_GameManager::STATE::Win);
+}
+
 TEST_F(FinishPileTest, TheWinComesSixPointThreeFiveSecondsAfterTheFinishLine) {
     // The rider's finish contact starts the pile 1.6 s later.
     gm.handScore = 20.f;
@@ -257,6 +320,14 @@ TEST_F(FinishPileTest, TheGameManagerPressesAStepOneUnitBack) {
     Seconds(0.2f);
     EXPECT_NEAR(step.transform().position().z, 167.f, 1e-4f);
     EXPECT_NEAR(step.transform().position().y, 3.f, 1e-5f);
+}
+
+TEST_F(FinishPileTest, AStepHitBeforeItsFirstFrameKeepsItsOwnColour) {
+    const glm::vec4 own(0.9f, 0.2f, 0.1f, 1.f);
+    Multiplier& step = scene.MakeStep({0.f, 3.f, 168.f}, own);
+    step.Hit();
+    Frames(1);
+    EXPECT_EQ(step.GetComponent<platform::MeshRenderer>()->sharedMaterial()->color, own);
 }
 
 TEST_F(FinishPileTest, AStepIsGreyUntilHitThenItsOwnColour) {

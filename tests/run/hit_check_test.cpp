@@ -289,6 +289,18 @@ TEST_F(CashMachineTest, PulseRisesAndFalls) {
     EXPECT_NEAR(hc.atmPulse(), 0.f, 0.5f);
 }
 
+TEST_F(CashMachineTest, ThePulseAnswersToTheTweenIdAtm) {
+    hc.AtmAnim();
+    Frames(3);
+    ASSERT_GT(hc.atmPulse(), 0.f);
+    ASSERT_LT(hc.atmPulse(), 100.f);
+    EXPECT_EQ(platform::tween::Complete("atm"), 1);  // the rise, ended at its peak
+    EXPECT_FLOAT_EQ(hc.atmPulse(), 100.f);
+    EXPECT_EQ(platform::tween::Kill("atm"), 1);  // the fall its end started
+    Frames(3);
+    EXPECT_FLOAT_EQ(hc.atmPulse(), 100.f);
+}
+
 TEST_F(CashMachineTest, SecondPulseCompletesTheFirstAndRisesFromZero) {
     hc.AtmAnim();
     Frames(6);  // half way up

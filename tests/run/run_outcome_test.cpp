@@ -6,9 +6,11 @@
 #include <string>
 
 #include "analytics/analytics_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/services/recording_analytics.hpp"
 #include "run/ex_game_manager.hpp"
 #include "support/screens_scene.hpp"
+#include "support/stack_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 
 namespace {
@@ -37,6 +39,48 @@ INSTANTIATE_TEST_SUITE_P(Stored, HapticsAtStart,
                          ::testing::Values(HapticsCase{"None", -1, true}, HapticsCase{"One", 1, true},
                                            HapticsCase{"Zero", 0, false}, HapticsCase{"Two", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sound switches: applied as stored at the start (1 on, anything else
+// off), never written back there; SetSound / SetMusic store and switch.
+struct SoundCase {
+    const char* name;
+    int sound, music;  // stored values; -1: nothing stored
+    bool soundOn, musicOn;
+};
+class SoundAtStart : public support::ScreensTest, public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(SoundAtStart, StoredSwitchesAreAppliedAsStored) {
+    const SoundCase c = GetParam();
+    if (c.sound >= 0) engine.settings().SetInt("SoundActive", c.sound);
+    if (c.music >= 0) engine.settings().SetInt("MusicActive", c.music);
+    StartGame();
+    const auto& audio = engine.GetModule<platform::audio::AudioModule>();
+    EXPECT_EQ(audio.soundActive(), c.soundOn);
+    EXPECT_EQ(audio.musicActive(), c.musicOn);
+    EXPECT_EQ(engine.settings().GetInt("SoundActive", -1), c.sound);
+    Gm().SetSound(!c.soundOn);
+    Gm().SetMusic(!c.musicOn);
+    EXPECT_EQ(audio.soundActive(), !c.soundOn);
+    EXPECT_EQ(engine.settings().GetInt("SoundActive", -1), c.soundOn ? 0 : 1);
+    EXPECT_EQ(engine.settings().GetInt("MusicActive", -1), c.musicOn ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, SoundAtStart,
+                         ::testing::Values(SoundCase{"None", -1, -1, true, true}, SoundCase{"BothOn", 1, 1, true, true},
+                                           SoundCase{"SoundOff", 0, 1, false, true}, SoundCase{"MusicOff", 1, 0, true, false},
+                                           SoundCase{"TwoIsOff", 2, 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class RunStart : public support::GameTest {};
+
+// The game manager on its own (a scene without the level catalogue, which
+// sets it too): its start runs time at full speed whatever was left before.
+TEST_F(RunStart, TimeRunsAtFullSpeedWhateverTheSceneBeforeLeft) {
+    support::StackScene scene(engine);
+    engine.time().SetTimeScale(0.5f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
+}
 
 // With an analytics reporter that outlives the loads, counting level ends.
 class RunOutcome : public support::ScreensTest {

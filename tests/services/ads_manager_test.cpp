@@ -188,6 +188,19 @@ TEST_F(AdsManagerTest, ARewardedShowWithoutAnAdOnlyRequestsOne) {
     EXPECT_FALSE(sdk->fullScreenOpen());
 }
 
+TEST_F(AdsManagerTest, ARewardedAdThatCannotShowLeavesTheAdOnScreenCounted) {
+    StartGame(1.0);
+    Seconds(0.6f);
+    Ads().ShowIntersititialAD();
+    engine.Frame(1.f / 60.f);
+    ASSERT_TRUE(Ads().IsShowingAd());
+    Ads().ShowRewardedAD();  // loaded, but the interstitial is up
+    engine.Frame(1.f / 60.f);
+    EXPECT_TRUE(Logged("HandleRewardedAdFailedToShow event received with message: Another ad is being shown."));
+    EXPECT_TRUE(Ads().IsShowingAd());
+    EXPECT_EQ(sdk->stats(AdFormat::Rewarded).shown, 0);
+}
+
 TEST_F(AdsManagerTest, EveryLevelStartMakesANewBannerViewAndAnImpression) {
     StartGame(1.0);
     Ads().ShowBannerAd();

@@ -11,6 +11,7 @@
 #include "platform/ui/button.hpp"
 #include "run/ex_game_manager.hpp"
 #include "services/ads_manager.hpp"
+#include "support/case_name.hpp"
 #include "support/screens_scene.hpp"
 
 namespace {
@@ -126,12 +127,25 @@ INSTANTIATE_TEST_SUITE_P(Fill, RewardedButton,
                          ::testing::Values(RewardCase{"Ready", 1.0}, RewardCase{"NoneReady", 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ScreenButtons, WithoutAnAdsManagerTheButtonsReloadAtOnce) {
+struct PlainButtonCase {
+    const char* name;
+    void (*press)(EX_UIManager&);
+};
+class PlainButtons : public support::ScreensTest, public ::testing::WithParamInterface<PlainButtonCase> {};
+
+TEST_P(PlainButtons, WithoutAnAdsManagerReloadAtOnce) {
     StartGame();
-    Ui().NextLevelButton();
+    GetParam().press(Ui());
     EXPECT_TRUE(engine.scenes().loading());
     Frames(4);
     EXPECT_EQ(gameSceneBuilds, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PlainButtons,
+    ::testing::Values(PlainButtonCase{"NextLevel", [](EX_UIManager& ui) { ui.NextLevelButton(); }},
+                      PlainButtonCase{"NextLevelRewarded", [](EX_UIManager& ui) { ui.NextLevelButtonRewarded(); }},
+                      PlainButtonCase{"Home", [](EX_UIManager& ui) { ui.HomeButton(); }}),
+    support::CaseName());
 
 }  // namespace

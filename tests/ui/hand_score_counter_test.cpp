@@ -84,6 +84,20 @@ TEST_F(HandScoreCounterTest, ANewTextPopsOnceUpAndBack) {
     EXPECT_FLOAT_EQ(Scale(), 1.f);
 }
 
+// The settle takes twice the swell's time, on OutQuad: half way through it
+// (0.08 s of 0.16 s) three quarters of the way back from 1.25.
+TEST_F(HandScoreCounterTest, TheCounterSettlesInTwiceTheSwellTime) {
+    Frames(1);
+    gm->handScore = 1.f;
+    Frames(1, 0.01f);  // seen: the swell runs from the next frame
+    Frames(1, 0.08f);  // at its peak, the settle starts
+    ASSERT_NEAR(Scale(), 1.25f, 1e-4f);
+    Frames(1, 0.08f);
+    EXPECT_NEAR(Scale(), 1.25f - 0.25f * 0.75f, 0.005f);
+    Frames(1, 0.08f);
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
 TEST_F(HandScoreCounterTest, AChangeOfTheScoreThatKeepsTheTextDoesNotPop) {
     gm->handScore = 1500.f;
     Frames(1);

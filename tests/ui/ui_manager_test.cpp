@@ -11,6 +11,7 @@
 #include "levels/ex_level_manager.hpp"
 #include "platform/ui/image.hpp"
 #include "run/ex_game_manager.hpp"
+#include "run/player_runner_controller.hpp"
 #include "support/screens_scene.hpp"
 #include "ui/ex_ui_manager.hpp"
 
@@ -123,6 +124,17 @@ TEST_F(Screens, ReviveCountdownLeftAloneEndsInTheGameOverScreen) {
     EXPECT_FALSE(On(Ui().playUi));
 }
 
+TEST_F(Screens, ASecondCountdownStartsFromAnEmptyBar) {
+    Ui().ShowRevivePanel();
+    Seconds(1.f);
+    Ui().ReviveButton();  // the bar stops part way
+    ASSERT_GT(Ui().fillbar->fillAmount, 0.3f);
+    Seconds(1.f);
+    Ui().ShowRevivePanel();
+    Frames(1);
+    EXPECT_LT(Ui().fillbar->fillAmount, 0.05f);
+}
+
 TEST_F(Screens, SkipOpensTheGameOverScreenOnceAndAtOnce) {
     Ui().ShowRevivePanel();
     Seconds(1.f);
@@ -145,6 +157,15 @@ TEST_F(Screens, ReviveClosesTheScreenAndNoGameOverFollows) {
     Seconds(3.f);
     EXPECT_FALSE(On(Ui().gameOverPanel));
     EXPECT_TRUE(On(Ui().playUi));
+}
+
+TEST_F(Screens, StarsGrowOnAnInQuadCurve) {
+    Ui().ShowLevelCompletePanel(1);
+    platform::GameObject& star = *Ui().stars[0];
+    const float from = star.transform().localScale().x;
+    while (!star.activeSelf()) Frames(1);
+    Seconds(0.2f);  // half of the 0.4 s growth
+    EXPECT_NEAR(star.transform().localScale().x, from + (1.f - from) * 0.25f, 0.05f);
 }
 
 TEST_F(Screens, PlayButtonRunsTimeAndLeavesTheScreen) {
@@ -205,6 +226,23 @@ TEST_P(ProgressBar, ValueIsTheShareOfTheRide) {
     const ProgressCase c = GetParam();
     Ui().UpdateProgressBar(c.player, c.finish);
     EXPECT_FLOAT_EQ(Ui().progressionSlider->clampedValue(), c.value);
+}
+
+TEST_F(Screens, TheSliderFollowsTheRideOnlyWhilePlaying) {
+    platform::GameObject& riderObject = engine.CreateGameObject("Rider");
+    riderObject.SetActive(false);  // only its place is read
+    Gm().playerRunnerController = riderObject.AddComponent<PlayerRunnerController>();
+    engine.CreateGameObject("Finish").tag = "Finish";
+    engine.FindWithTag("Finish")->transform().SetPosition({0.f, 0.f, 100.f});
+    Frames(1);  // the ride's 0: where the rider stands now
+    Gm().state = GameState::Play;
+    riderObject.transform().SetPosition({0.f, 0.f, 50.f});
+    Frames(1);
+    EXPECT_FLOAT_EQ(Ui().progressionSlider->clampedValue(), 0.5f);
+    Gm().state = GameState::Win;
+    riderObject.transform().SetPosition({0.f, 5.f, 80.f});  // carried on, up the column
+    Frames(1);
+    EXPECT_FLOAT_EQ(Ui().progressionSlider->clampedValue(), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, ProgressBar,

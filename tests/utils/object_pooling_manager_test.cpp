@@ -114,6 +114,16 @@ TEST_F(PoolTest, ACopyInUseWhenItsTurnComesIsTakenOverAndReportedAsReused) {
         << "enabled when copied, then once by the first hand-out: it was never switched off after that";
 }
 
+TEST_F(PoolTest, ACopyIsPlacedBeforeItIsSwitchedOnAndToldOfItsReuseOnceOn) {
+    platform::GameObject& wall = MakeWallTemplate();
+    ObjectPoolingManager& m = MakeManager({Entry(PoolObjectTag::CASH, &wall, 1)});
+    platform::GameObject* copy = m.SpawnFromPool(PoolObjectTag::CASH, {4, 0, 2}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(copy, nullptr);
+    const PoolProbe& probe = *copy->GetComponent<PoolProbe>();
+    EXPECT_EQ(probe.enabledAt, glm::vec3(4, 0, 2)) << "its OnEnable sees where it is handed out";
+    EXPECT_TRUE(probe.activeWhenUsed);
+}
+
 TEST_F(PoolTest, EachCopyRaisesItsOwnBoundHandlers) {
     platform::GameObject& wall = MakeWallTemplate();
     ObjectPoolingManager& m = MakeManager({Entry(PoolObjectTag::CASH, &wall, 2)});

@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/component.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/transform.hpp"
 #include "platform/engine/method_binding.hpp"
 #include "support/game_test.hpp"
 #include "utils/object_pooling_manager.hpp"
@@ -22,9 +26,17 @@ struct PoolProbe : platform::Component {
     int uses = 0;
     int retires = 0;
     int enables = 0;
-    void Used() { ++uses; }
+    glm::vec3 enabledAt{-1.f};    // world position at the last OnEnable
+    bool activeWhenUsed = false;  // switched on at the last Used
+    void Used() {
+        ++uses;
+        activeWhenUsed = gameObject().activeInHierarchy();
+    }
     void Retired() { ++retires; }
-    void OnEnable() override { ++enables; }
+    void OnEnable() override {
+        ++enables;
+        enabledAt = transform().position();
+    }
 };
 
 // One entry of a manager's `pools`.

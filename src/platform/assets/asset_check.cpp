@@ -6,7 +6,9 @@
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/assets/placement.hpp"
 #include "platform/assets/scene_loader.hpp"
+#include "platform/audio/cue_table.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/data/particle_look.hpp"
 #include "platform/render/model/model.hpp"
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Skip };
+enum class Kind { Template, Scene, Material, SceneList, Data, Model, Look, Sound, CueTable, Preset, Skip };
 
 std::string Plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -26,6 +28,8 @@ std::string Plural(size_t n, const char* one, const char* many) {
 Kind KindOf(const fs::path& root, const std::string& path) {
     const std::string first = path.substr(0, path.find('/'));
     if (path == "scenes.json") return Kind::SceneList;
+    if (path == audio::kCueTablePath) return Kind::CueTable;
+    if (first == "sounds") return Kind::Sound;
     const std::string ext = fs::path(path).extension().string();
     if (ext == ".glb" || ext == ".gltf") return Kind::Model;
     if (first == "fx") return Kind::Look;
@@ -33,6 +37,7 @@ Kind KindOf(const fs::path& root, const std::string& path) {
     if (first == "scenes") return Kind::Scene;
     if (first == "materials") return Kind::Material;
     if (first == "data") return Kind::Data;
+    if (first == "placements") return Kind::Preset;
     Json doc;
     ParseFailure f;
     if (!ReadAssetJson(root, path, doc, f) || !doc.is_object()) return Kind::Skip;
@@ -78,7 +83,9 @@ void CollectJson(const fs::path& root, const std::string& rel, std::set<std::str
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const fs::path ext = it->path().extension();
-        if (it->is_regular_file(ec) && (ext == ".json" || ext == ".glb" || ext == ".gltf"))
+        // Everything under sounds/: a file there that is no sound is a problem.
+        const bool sound = it->path().lexically_relative(root).generic_string().rfind("sounds/", 0) == 0;
+        if (it->is_regular_file(ec) && (sound || ext == ".json" || ext == ".glb" || ext == ".gltf"))
             out.insert(it->path().lexically_relative(root).generic_string());
     }
 }
@@ -97,7 +104,10 @@ std::string CheckReport::Summary() const {
                     Plural(materials, "material", "materials") + ", " + Plural(sceneLists, "scene list", "scene lists") +
                     (data ? ", " + Plural(data, "data file", "data files") : std::string()) +
                     (models ? ", " + Plural(models, "model", "models") : std::string()) +
-                    (looks ? ", " + Plural(looks, "particle look", "particle looks") : std::string()) + ")";
+                    (looks ? ", " + Plural(looks, "particle look", "particle looks") : std::string()) +
+                    (sounds ? ", " + Plural(sounds, "sound", "sounds") : std::string()) +
+                    (cueTables ? ", " + Plural(cueTables, "cue table", "cue tables") : std::string()) +
+                    (presets ? ", " + Plural(presets, "placement preset", "placement presets") : std::string()) + ")";
     if (skipped) s += ", " + Plural(skipped, "other JSON file", "other JSON files") + " skipped";
     if (errors.empty()) return s + ", no problems";
     std::set<std::string> files;
@@ -173,6 +183,31 @@ CheckReport CheckAssets(const fs::path& root, const std::vector<std::string>& pa
                 std::vector<std::string> problems;
                 if (!LoadParticleLook(root, file, look, problems))
                     for (const std::string& p : problems) report.errors.push_back({file, "", "", "", StripFile(p, file)});
+                break;
+            }
+            case Kind::Sound:
+            case Kind::CueTable: {
+                std::vector<audio::TableProblem> problems;
+                if (KindOf(root, file) == Kind::CueTable) {
+                    ++report.cueTables;
+                    audio::CueTable table;
+                    std::vector<audio::SoundData> bank;
+                    audio::LoadCueTable(root, file, table, bank, problems);
+                } else {
+                    ++report.sounds;
+                    audio::CheckSoundFile(root, file, problems);
+                }
+                for (const auto& p : problems) report.errors.push_back({p.file, "", "", p.field, p.message});
+                break;
+            }
+            case Kind::Preset: {
+                ++report.presets;
+                Json doc;
+                ParseFailure f;
+                std::vector<PlacementProblem> problems;
+                if (!ReadAssetJson(root, file, doc, f)) report.errors.push_back({file, f.path, "", "", f.message});
+                else CheckPreset(doc, problems);
+                for (const PlacementProblem& p : problems) report.errors.push_back({file, p.path, "", "", p.message});
                 break;
             }
             case Kind::Skip: ++report.skipped; break;

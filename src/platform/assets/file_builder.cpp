@@ -5,6 +5,7 @@
 
 #include "platform/assets/asset_paths.hpp"
 #include "platform/assets/builder_text.hpp"
+#include "platform/assets/placement.hpp"
 #include "platform/assets/suggest.hpp"
 
 namespace platform::assets {
@@ -127,7 +128,12 @@ bool FileBuilder::Step(size_t budget) {
             } else if (nextEntry_ < entries_->size()) {
                 PushKey("objects");
                 PushIndex(nextEntry_);
-                if (GameObject* go = BuildTree((*entries_)[nextEntry_], nullptr)) roots_.emplace_back(go);
+                const std::string at = path_;
+                for (const auto& [entry, where] : Placed((*entries_)[nextEntry_])) {
+                    path_ = at + where;
+                    if (GameObject* go = BuildTree(*entry, nullptr)) roots_.emplace_back(go);
+                }
+                path_ = at;
                 Pop();
                 Pop();
                 ++nextEntry_;
@@ -265,11 +271,37 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth,
     return go;
 }
 
+std::vector<std::pair<const Json*, std::string>> FileBuilder::Placed(const Json& e) {
+    if (!IsPlacement(e)) return {{&e, std::string()}};
+    std::vector<PlacementCopy> copies;
+    std::vector<PlacementProblem> problems;
+    ExpandPlacement(e, lib_.root(), copies, problems);
+    for (const PlacementProblem& p : problems) {
+        if (!p.path.empty()) PushKey(p.path);
+        Error(p.message);
+        if (!p.path.empty()) Pop();
+    }
+    std::vector<std::pair<const Json*, std::string>> out;
+    out.reserve(copies.size());
+    for (PlacementCopy& c : copies) {
+        generated_.push_back(std::move(c.entry));
+        out.emplace_back(&generated_.back(), std::move(c.where));
+    }
+    return out;
+}
+
 void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth) {
     object_ = &go;
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
         if (IsComment(k)) continue;
+        if (k == "row" || k == "grid" || k == "each" || k == "preset") {
+            PushKey(k);
+            Error("\"" + k + "\" belongs to an entry of a list of children or objects (a row or grid of copies); " +
+                  (isOverride ? "an override" : "a file's top object") + " cannot be one");
+            Pop();
+            continue;
+        }
         if (std::find(ObjectKeys().begin(), ObjectKeys().end(), k) == ObjectKeys().end()) {
             PushKey(k);
             Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
@@ -324,7 +356,9 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
         } else {
             for (size_t i = it->size(); i-- > 0;) {
                 PushIndex(i);
-                tasks_.push_back({Task::Kind::Entry, &(*it)[i], &go, depth + 1, path_, {}});
+                const auto copies = Placed((*it)[i]);
+                for (size_t k = copies.size(); k-- > 0;)
+                    tasks_.push_back({Task::Kind::Entry, copies[k].first, &go, depth + 1, path_ + copies[k].second, {}});
                 Pop();
             }
         }

@@ -27,6 +27,7 @@
 // Object budget: every object a load creates, in the scene and in the
 // templates it loads on the way, counts against AssetLibrary::objectBudget;
 // the file where the budget runs out gets the error and the load stops.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,6 +110,9 @@ private:
     };
 
     void Begin();
+    // The entries `e` stands for: itself, or the copies of a row or grid (kept
+    // in generated_), each with what to put after its JSON path in messages.
+    std::vector<std::pair<const Json*, std::string>> Placed(const Json& e);
     // Builds an entry and everything below it; `into` is the template's own root.
     GameObject* BuildTree(const Json& e, GameObject* into);
     void RunTasks();
@@ -144,6 +148,7 @@ private:
     size_t nextPending_ = 0;
     size_t stepWork_ = 0;
     std::vector<PendingComponent> pending_;
+    std::deque<Json> generated_;  // copies of rows and grids: entries must stay put while tasks point at them
     std::vector<Task> tasks_;
     ObjectBudget ownBudget_;            // used when this builder is the outermost of a load
     ObjectBudget* budget_ = nullptr;    // the load's budget (set by Step)

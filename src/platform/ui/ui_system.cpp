@@ -180,7 +180,10 @@ void UISystem::BeginFrame() {
     if (in.GetRawButtonUp()) {
         b->pressed_ = false;
         pressed_.Reset();
-        if (over && usable) b->onClick.Invoke();  // last: it may destroy the button or load a scene
+        if (over && usable) {
+            ++clicks_;
+            b->onClick.Invoke();  // last: it may destroy the button or load a scene
+        }
         return;
     }
     if (!usable || !in.GetRawButton()) {

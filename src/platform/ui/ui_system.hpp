@@ -73,6 +73,8 @@ public:
     GameObject* Raycast(glm::vec2 pixel) const;
     // The button a held press started on, or nullptr.
     Button* pressedButton() const;
+    // Clicks of buttons since the engine started (the audio's click sound follows it).
+    long clicks() const { return clicks_; }
     // Canvases in drawing order (lowest first).
     std::vector<Canvas*> canvases() const;
 
@@ -87,6 +89,7 @@ private:
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
     Ref<Button> pressed_;
+    long clicks_ = 0;
     mutable std::vector<UIDrawItem> scratch_;
 };
 

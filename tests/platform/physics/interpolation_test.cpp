@@ -179,6 +179,9 @@ TEST_F(InterpolationTest, AnInterpolatorWithoutABodyMixesWhatFixedUpdateWrote) {
 struct TeleportCase {
     const char* name;
     void (*act)(GameObject& mover);  // run between two frames, outside the step
+    // Frames of 0.01 s before it: after 7 the next frame runs a step, after 8
+    // it runs none and shows a mix of the last two poses.
+    int framesBefore = 7;
 };
 class InterpolationTeleport : public InterpolationTest, public ::testing::WithParamInterface<TeleportCase> {};
 
@@ -186,7 +189,7 @@ class InterpolationTeleport : public InterpolationTest, public ::testing::WithPa
 // on the way there, and the body rides on from there at its speed.
 TEST_P(InterpolationTeleport, ShowsNoPoseOnTheWay) {
     GameObject& m = Mover();
-    Frames(7, 0.01f);
+    Frames(GetParam().framesBefore, 0.01f);
     GetParam().act(m);
     for (int i = 0; i < 8; ++i) {
         engine.Frame(0.01f);
@@ -200,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     Teleports, InterpolationTeleport,
     ::testing::Values(
         TeleportCase{"SetPosition", [](GameObject& m) { m.transform().SetPosition({100.f, 0.f, 0.f}); }},
+        TeleportCase{"SetPositionBeforeAFrameWithoutAStep",
+                     [](GameObject& m) { m.transform().SetPosition({100.f, 0.f, 0.f}); }, 8},
         TeleportCase{"BodyReenabled",
                      [](GameObject& m) {
                          m.GetComponent<Rigidbody>()->SetEnabled(false);

@@ -198,6 +198,23 @@ TEST_F(QueueFileTest, ALineNumberedBeyondTheRangeIsForeignAndNumberingGoesOnAfte
     EXPECT_EQ(lines[2]["name"], "after");
 }
 
+TEST_F(QueueFileTest, NumberingGoesOnAfterTheLargestNumberNotAfterTheLastLine) {
+    // Lines out of order (two sessions' files joined by hand, say): the next
+    // number must not repeat one already in the file.
+    const std::string tail =
+        R"(,"time":"2026-01-02T03:04:05.006Z","session":"0123456789abcdef0123456789abcdef","name":"a","param":null,"value":null})";
+    WriteFile(QueuePath(), "{\"seq\":9" + tail + "\n{\"seq\":4" + tail + "\n");
+    {
+        auto q = Open();
+        q->LogEvent("after");
+        ASSERT_TRUE(q->Flush(kWait));
+        EXPECT_EQ(q->stats().lastSeq, 10u);
+    }
+    const auto lines = Parsed();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2]["seq"], 10);
+}
+
 TEST_F(QueueFileTest, AFileThatIsNotOursIsAppendedToNeverOverwritten) {
     std::string binary(3000, '\0');
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7 % 251);

@@ -164,6 +164,21 @@ TEST_F(SimulatedAdsTest, AnOpenFullScreenAdPausesTheGameAndClosesByItselfAfterTh
     EXPECT_EQ(s.rewards, 1);
 }
 
+TEST_F(SimulatedAdsTest, ClosingAnAdKeepsATimeScaleTheGameSetWhileItWasUp) {
+    auto& sdk = Install({.latency = 0., .show = 0.5});
+    auto ad = sdk.CreateInterstitialAd("unit");
+    ad->LoadAd(AdRequest{});
+    engine.Frame(kFrame);
+    ASSERT_TRUE(ad->IsLoaded());
+    ad->Show();
+    engine.Frame(kFrame);
+    ASSERT_EQ(engine.time().timeScale, 0.f);
+    engine.time().SetTimeScale(0.25f);  // the game's own choice while the ad covers it
+    FramesUntil([&] { return !sdk.fullScreenOpen(); });
+    ASSERT_FALSE(sdk.fullScreenOpen());
+    EXPECT_EQ(engine.time().timeScale, 0.25f);
+}
+
 TEST_F(SimulatedAdsTest, ARewardedAdClosedEarlyGrantsNothing) {
     SimulatedAdsOptions o;
     o.latency = 0.;
