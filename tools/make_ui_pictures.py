@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the game's screens (buttons, panels, stars, stage
-indicators, icons, sparks) into assets/textures/ui/ as PNG files.
+indicators, icons, sparks, the hint's hand) into assets/textures/ui/ as PNG files.
 
 Standard library only: shapes are signed distance functions sampled once per
 pixel with a one-pixel soft edge (crisp at the size they are drawn, which is
@@ -351,6 +351,25 @@ def icon_note(name, w, h):
     c.save(name)
 
 
+def hand(name, size):
+    """A hand pointing up with its index finger: the drag hint after PLAY."""
+    c = Canvas(size, size)
+    s = size
+
+    def sd_hand(x, y):
+        finger = sd_round_rect(x, y, s * 0.42, s * 0.34, s * 0.085, s * 0.24, s * 0.085)
+        palm = sd_round_rect(x, y, s * 0.55, s * 0.70, s * 0.23, s * 0.21, s * 0.10)
+        knuckles = min(sd_circle(x, y, s * 0.60, s * 0.50, s * 0.09), sd_circle(x, y, s * 0.73, s * 0.54, s * 0.08))
+        thumb = sd_polygon(x, y, [(s * 0.20, s * 0.50), (s * 0.30, s * 0.45), (s * 0.42, s * 0.66),
+                                  (s * 0.34, s * 0.76)]) - s * 0.05
+        return min(finger, palm, knuckles, thumb)
+
+    c.paint(lambda x, y: sd_hand(x - 4, y - 6) - 6, (0, 0, 0, 0.25))
+    c.paint(lambda x, y: sd_hand(x, y) - 6, hexc("#27324a"))
+    c.paint(lambda x, y: sd_hand(x, y), vgrad(hexc("#ffffff"), hexc("#dfe6f2"), s * 0.1, s * 0.9))
+    c.save(name)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     button("button_green.png", 600, 200, hexc("#7ee04f"), hexc("#3fb52a"), hexc("#2a7f1c"))
@@ -372,6 +391,7 @@ def main():
     bar_frame("bar_frame.png", 720, 64)
     counter_pill("counter_pill.png", 380, 112)
     icon_note("icon_note.png", 116, 116)
+    hand("hand.png", 200)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/engine_module.hpp"
 #include "platform/services/analytics_frame_module.hpp"
 #include "platform/services/services.hpp"
 
@@ -14,6 +15,15 @@ PLATFORM_METHOD(AnalyticsManager, SetOnMoveToMenu);
 namespace {
 using Sdk = platform::AnalyticsSdk;
 platform::AnalyticsSdk& Analytics() { return platform::Services::analytics(); }
+
+// Whether this launch's start-up events are out. The engine lives as long as
+// the game runs, while the manager lives in the game scene and comes anew
+// with every load of it (each restart and next level): kept per manager, the
+// pair would count every level played as an app opening.
+struct LaunchStartUp final : platform::EngineModule {
+    explicit LaunchStartUp(platform::Engine&) {}
+    bool logged = false;
+};
 }  // namespace
 
 void AnalyticsManager::Awake() {
@@ -25,6 +35,9 @@ void AnalyticsManager::Awake() {
 void AnalyticsManager::OnEnable() {
     if (startupLogged_) return;
     startupLogged_ = true;
+    auto& launch = engine().GetModule<LaunchStartUp>();
+    if (launch.logged) return;
+    launch.logged = true;
     Analytics().LogEvent(Sdk::kEventAppOpen);
     Analytics().LogEvent(Sdk::kEventScreenView);
 }

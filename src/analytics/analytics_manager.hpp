@@ -5,7 +5,8 @@
 //
 // Events (names and parameter names reach the analytics backend; binding):
 //
-//   when first enabled   app_open, then screen_view          no parameter
+//   first enabled, once  app_open, then screen_view          no parameter
+//   a launch
 //   SetCurrentLevel(n)   "level number" (with a blank)       "level_number" = n
 //   SetLevelStart()      level_start                          "level_num" = currentLevel
 //   SetLevelEnd()        level_end                            "level_num" = currentLevel
@@ -19,6 +20,10 @@
 //
 // (app_open, screen_view, level_start, level_end and ad_impression are the
 // SDK's predefined names, platform::AnalyticsSdk::kEvent*.)
+//
+// Start-up: the pair app_open, screen_view is logged by the first manager
+// enabled in the launch (the engine's life), not by every load of the game
+// scene that holds one.
 //
 // Registration: at creation (Awake) an instance registers itself in
 // `current` unless a live one is registered already; it then stays alive but
@@ -54,7 +59,8 @@ class AnalyticsManager : public platform::Component {
     std::int32_t currentLevel = 0;
 
     AnalyticsManager() = default;
-    // A copy (Instantiate) logs its own start-up events when first enabled.
+    // A copy (Instantiate) is a manager of its own; the start-up pair still
+    // comes once a launch (once an engine), whichever manager is enabled first.
     AnalyticsManager(const AnalyticsManager& o) : platform::Component(o), currentLevel(o.currentLevel) {}
 
     void Awake() override;

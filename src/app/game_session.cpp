@@ -33,6 +33,7 @@
 #include "platform/services/services.hpp"
 #include "platform/services/simulated_ads.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/player_runner_controller.hpp"
@@ -42,25 +43,60 @@ namespace app {
 
 using Kind = platform::Input::EventKind;
 
-bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known) {
+namespace {
+
+// The button that a press at `pixel` would go to, as the UI system decides:
+// the top-most element that takes the pointer there, or its nearest ancestor
+// with an enabled button (not past its canvas). The element hit is left in `hit`.
+platform::ui::Button* ButtonPressedAt(platform::ui::UISystem& ui, glm::vec2 pixel, platform::GameObject*& hit) {
+    hit = ui.Raycast(pixel);
+    for (platform::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
+        platform::GameObject& go = t->gameObject();
+        if (auto* b = go.GetComponent<platform::ui::Button>(); b && b->enabled()) return b;
+        if (auto* c = go.GetComponent<platform::ui::Canvas>(); c && c->enabled()) break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known,
+                      std::string* blocked) {
     auto& ui = engine.GetModule<platform::ui::UISystem>();
     known.clear();
+    std::string firstBlocked;
     for (platform::ui::Button* b : engine.FindObjectsOfType<platform::ui::Button>()) {
         if (!b->enabled()) continue;
         const std::optional<platform::ui::Rect> r = ui.ScreenRect(b->gameObject());
         if (!r) continue;
+        // A button that would not take a press at its centre (not
+        // interactable, or under another element such as an open ad) is no
+        // more pressable than a hidden one.
+        const glm::vec2 middle = (r->min + r->max) * 0.5f;
+        platform::GameObject* hit = nullptr;
+        std::string why;
+        if (!b->interactable) why = "is not interactable";
+        else if (ButtonPressedAt(ui, middle, hit) != b)
+            why = hit ? "is covered by '" + hit->name + "'" : "takes no press at its centre";
         if (b->gameObject().name == name) {
-            centre = (r->min + r->max) * 0.5f;
-            return true;
+            if (why.empty()) {
+                centre = middle;
+                return true;
+            }
+            if (firstBlocked.empty()) firstBlocked = "'" + name + "' " + why;
+            continue;
         }
-        known += (known.empty() ? "'" : ", '") + b->gameObject().name + "'";
+        if (why.empty()) known += (known.empty() ? "'" : ", '") + b->gameObject().name + "'";
     }
+    if (blocked) *blocked = firstBlocked;
     return false;
 }
 
-std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known) {
+std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known,
+                          const std::string& blocked) {
+    const std::string active = known.empty() ? "no button is active" : "active buttons: " + known;
     return fmt::format("{}:{}: no active button named '{}' on the screen at frame {} ({})", trace.name, e.line,
-                       e.button, e.frame, known.empty() ? "no button is active" : "active buttons: " + known);
+                       e.button, e.frame, blocked.empty() ? active : blocked + "; " + active);
 }
 
 // ---------------------------------------------------------------- scene requirements
@@ -227,6 +263,9 @@ bool GameSession::Advance(std::optional<float> dt) {
                                    trace_.name, gameStart_, trace_.loading);
     }
     const std::optional<long> tf = traceFrame();
+    // A press clicks only from a released pointer: one still held (a hold
+    // the trace never ended) turns the press into nothing at all.
+    bool held = input.GetRawButton();
     while (tf && nextEvent_ < trace_.events.size() && trace_.events[nextEvent_].frame == *tf) {
         const TraceEvent& e = trace_.events[nextEvent_++];
         if (e.isDelta) {
@@ -235,14 +274,25 @@ bool GameSession::Advance(std::optional<float> dt) {
         }
         if (e.button.empty()) {
             input.Queue(e.kind, e.position * scale);
+            if (e.kind == Kind::Down) held = true;
+            if (e.kind == Kind::Up) held = false;
             continue;
+        }
+        if (held) {
+            std::string known, blocked;
+            glm::vec2 unused;
+            FindButtonCentre(*engine_, e.button, unused, known, &blocked);
+            error_ = NoButtonError(trace_, e, known,
+                                   "the pointer is still held down: end the hold with an 'up' line before the press");
+            traceFailed_ = true;
+            return false;
         }
         // A press and a release in one frame, at the button's centre in the
         // engine's own pixels: it clicks at once, wherever the layout put it.
         glm::vec2 centre;
-        std::string known;
-        if (!FindButtonCentre(*engine_, e.button, centre, known)) {
-            error_ = NoButtonError(trace_, e, known);
+        std::string known, blocked;
+        if (!FindButtonCentre(*engine_, e.button, centre, known, &blocked)) {
+            error_ = NoButtonError(trace_, e, known, blocked);
             traceFailed_ = true;
             return false;
         }

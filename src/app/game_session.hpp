@@ -33,11 +33,16 @@ class RecordingHaptics;
 namespace app {
 
 // The centre, in the engine's screen pixels, of the active, enabled UI button
-// whose object is named `name` (the first in creation order). False when
-// there is none; `known` then lists the names of the active buttons.
-bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known);
-// The message for a press that finds no button.
-std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known);
+// whose object is named `name` (the first in creation order) that would take
+// a press there: interactable, and not under another element that takes the
+// pointer (an open ad's panel). False when there is none; `known` then lists
+// the names of the buttons that would, and `blocked`, when given, says why a
+// button of that name would not ("'ReplayButton' is covered by 'Panel'").
+bool FindButtonCentre(platform::Engine& engine, const std::string& name, glm::vec2& centre, std::string& known,
+                      std::string* blocked = nullptr);
+// The message for a press that finds no button to take it.
+std::string NoButtonError(const InputTrace& trace, const TraceEvent& e, const std::string& known,
+                          const std::string& blocked = {});
 
 class GameSession {
 public:

@@ -114,9 +114,9 @@ bool PushScriptEvents(const InputTrace& t, size_t& next, long frame, const platf
         }
         if (!e.button.empty()) {
             glm::vec2 centre;  // the engine's pixels are the view's
-            std::string known;
-            if (!FindButtonCentre(engine, e.button, centre, known)) {
-                error = NoButtonError(t, e, known);
+            std::string known, blocked;
+            if (!FindButtonCentre(engine, e.button, centre, known, &blocked)) {
+                error = NoButtonError(t, e, known, blocked);
                 return false;
             }
             const int x = static_cast<int>((v.x + centre.x) * points.x);

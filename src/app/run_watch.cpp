@@ -7,8 +7,11 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/multiplier.hpp"
+#include "run/player_runner_controller.hpp"
 #include "run/traps.hpp"
 
 namespace app {
@@ -51,6 +54,9 @@ void RunWatch::AfterFrame(platform::Engine& engine, long frame) {
         watched_ = platform::Ref<EX_GameManager>(gm);
         lost_ = {};
         playFrame_ = endFrame_ = -1;
+        steps_.clear();
+        for (Multiplier* m : engine.FindObjectsOfType<Multiplier>())
+            steps_.emplace_back(platform::Ref<Multiplier>(m), m->transform().position());
         gm->onNotesLost = [this](platform::GameObject& by, int notes) {
             if (const int k = KindOf(by); k >= 0) {
                 lost_[static_cast<size_t>(k)] += notes;
@@ -77,6 +83,25 @@ void RunWatch::AddTo(nlohmann::json& j, platform::Engine& engine) const {
     for (size_t i = 0; i < steps.size(); ++i)
         if (steps[i]->hit) highest = static_cast<int>(i) + 1;
     j["highestStep"] = highest;
+    // The rider's box, to tell the steps it still stands in (pressed in while
+    // it does) from those it has left.
+    const platform::Collider* rider = nullptr;
+    if (const EX_GameManager* gm = watched_.Get(); gm && gm->playerRunnerController)
+        rider = gm->playerRunnerController->GetComponent<platform::BoxCollider>();
+    const auto* physics = engine.FindModule<platform::PhysicsWorld>();
+    int lit = 0, underRider = 0;
+    float offPlace = 0.f;
+    for (const auto& [step, place] : steps_) {
+        if (!step) continue;
+        if (step->hit) ++lit;
+        const auto* box = step->GetComponent<platform::BoxCollider>();
+        if (rider && box && physics && physics->IsTouching(*rider, *box)) {
+            ++underRider;
+            continue;
+        }
+        offPlace = std::max(offPlace, glm::distance(step->transform().position(), place));
+    }
+    j["steps"] = {{"count", steps_.size()}, {"lit", lit}, {"underRider", underRider}, {"offPlace", offPlace}};
     j["runSeconds"] = endFrame_ >= 0 ? nlohmann::json(static_cast<double>(endFrame_ - playFrame_) / 60.0)
                                      : nlohmann::json(nullptr);
 }

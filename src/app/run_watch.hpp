@@ -12,13 +12,25 @@
 //                 lowest, 0 none)
 //   "runSeconds"  game seconds from the run's start (Play) to its outcome
 //                 (Win or Lose); null while it has none
+//   "steps"       the level's multiplier steps: {"count": steps in the
+//                 level, "lit": of those, the ones the rider hit,
+//                 "underRider": the ones the rider stands in now (pressed
+//                 in while it does), "offPlace": the largest distance, in
+//                 world units, that any other step stands from where it stood
+//                 when the level started (0 when every step the rider has
+//                 left is back in its place)}
 // All of the current load of the game scene: a new load starts them again.
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/ref.hpp"
 #include "run/ex_game_manager.hpp"
+#include "run/multiplier.hpp"
 
 namespace platform {
 class Engine;
@@ -46,6 +58,8 @@ public:
 
 private:
     platform::Ref<EX_GameManager> watched_;  // the manager whose notes are counted
+    // The level's steps and where each stood when the watch first saw the level.
+    std::vector<std::pair<platform::Ref<Multiplier>, glm::vec3>> steps_;
     std::array<long, kKinds.size()> lost_{};
     long playFrame_ = -1, endFrame_ = -1;
 };

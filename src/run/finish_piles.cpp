@@ -38,6 +38,7 @@
 #include "platform/tween/tween.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/finish_piles.hpp"
+#include "run/multiplier.hpp"
 #include "run/player_runner_controller.hpp"
 #include "run/run_seams.hpp"
 
@@ -228,7 +229,18 @@ void EX_GameManager::PileMoneys(platform::Transform& finish, platform::Transform
 }
 
 void EX_GameManager::Multiplier(platform::GameObject& multiplier) {
-    constexpr float kPressDepth = -1.f;  // world z, relative
+    constexpr float kPressDepth = -1.f;  // world z, from the step's own place
     constexpr float kPressTime = 0.2f;   // s
-    tw::MoveZ(multiplier.transform(), kPressDepth, kPressTime).SetRelative(true);
+    platform::Transform& t = multiplier.transform();
+    // Measured from the step's place, not from wherever it is now: a press
+    // and the return of a rider that leaves within the press's 0.2 s would
+    // otherwise each add their unit to a moving start and leave the step off
+    // its place. The return (the rider's contacts) ends any press first.
+    if (auto* step = multiplier.GetComponent<::Multiplier>()) {
+        tw::KillTarget(t);
+        tw::MoveZ(t, step->HomeZ() + kPressDepth, kPressTime);
+        return;
+    }
+    // The scene checks refuse a step without its component.
+    tw::MoveZ(t, kPressDepth, kPressTime).SetRelative(true);
 }

@@ -67,7 +67,9 @@ void HitCheck::OnTriggerEnter(platform::Collider& other) {
         }
     }
     if (tag == "Atm" && !main) gm->CashCollision(self, otherObject, false);
-    if (tag == "FinishAtm") gm->FinishAtm(self, otherObject);
+    // The rider is never paid in: its own HitCheck touching the finish
+    // machine would take it out of the game and the run would never end.
+    if (tag == "FinishAtm" && !main) gm->FinishAtm(self, otherObject);
     if (tag == "Change") { Change(); platform::audio::Cue("gateUp"); }
     if (tag == "ChangeLow") { ChangeLower(); platform::audio::Cue("gateDown"); }
     if (tag == "Conveyer" && !main) {

@@ -7,6 +7,7 @@
 PLATFORM_REGISTER_COMPONENT(Multiplier, PLATFORM_FIELD(Multiplier, hit), PLATFORM_FIELD(Multiplier, greyColor));
 
 void Multiplier::Start() {
+    HomeZ();
     auto* renderer = GetComponent<platform::MeshRenderer>();
     if (!renderer) {
         // The scene validators refuse such a step; a step made in code without one just never changes colour.
@@ -24,3 +25,11 @@ void Multiplier::Hit() {
     if (mat) mat->color = mainColor;
 }
 PLATFORM_METHOD(Multiplier, Hit);
+
+float Multiplier::HomeZ() {
+    if (!homeKnown_) {
+        homeZ_ = transform().position().z;
+        homeKnown_ = true;
+    }
+    return homeZ_;
+}

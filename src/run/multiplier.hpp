@@ -22,6 +22,8 @@ public:
 
 private:
     platform::MaterialPtr mat;  // the step's own material instance
+    float homeZ_ = 0.f;         // world z the step stands at when the level starts
+    bool homeKnown_ = false;
 
 public:
     // Before the first frame: the material instance of the step's own mesh
@@ -30,6 +32,11 @@ public:
     void Start() override;
     // Marks the step and shows its own colour.
     void Hit();
+    // The world z the step stands at: taken before its first frame (or at
+    // the first call, for a step pressed before it). A press ends 1 unit
+    // behind it and a return ends on it, so a step always comes back to its
+    // own place however its press and its return overlap.
+    float HomeZ();
 
     // Read-only views (tests, tools).
     glm::vec4 mainColorValue() const { return mainColor; }

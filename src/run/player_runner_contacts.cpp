@@ -7,7 +7,9 @@
 //  3. the finish line: the rider stops at x 0, the finish machine prepares
 //     the pile, and the run is lost (nothing carried) or the pile is built
 //     1.6 s later.
-// Leaving a hit step moves it forward again, whether or not it was pressed.
+// Leaving a hit step moves it back to its own place, whether or not it was
+// pressed. Steps the rising column carries the rider past between two physics
+// steps are met by the sweep of step_sweep.cpp.
 //
 // The notes' contacts with the same objects are HitCheck's; for a contact of
 // the rider both handlers run.
@@ -32,8 +34,7 @@ namespace {
 
 constexpr float kAtmSinkDepth = -3.f;      // world y, relative: a cash machine that makes way
 constexpr float kAtmSinkTime = 0.2f;       // s
-constexpr float kStepReturn = 1.f;         // world z, relative: a step moving forward again
-constexpr float kStepReturnTime = 0.2f;    // s
+constexpr float kStepReturnTime = 0.2f;    // s, a step moving back to its place
 constexpr float kFinishCentreX = 0.f;      // world x the rider waits at
 constexpr float kFinishCentreTime = 0.2f;  // s
 constexpr float kPileDelay = 1.6f;         // s from the finish line to the column
@@ -56,14 +57,7 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
 
     EX_GameManager* gm = EX_GameManager::Instance();
 
-    if (tag == "Multiplier") {
-        auto* step = go.GetComponent<Multiplier>();
-        if (step && !step->hit) {
-            step->Hit();
-            platform::audio::Cue("step");
-            if (gm && gm->finishLine) gm->Multiplier(go);
-        }
-    }
+    if (tag == "Multiplier") StepEntered(go);
 
     // The finish contact is the rider's last change of its own: a second one
     // (a trigger entered again while the rider is moved onto the column)
@@ -97,7 +91,22 @@ void PlayerRunnerController::OnTriggerEnter(platform::Collider& other) {
 
 void PlayerRunnerController::OnTriggerExit(platform::Collider& other) {
     platform::GameObject& go = other.gameObject();
-    if (go.tag != "Multiplier") return;
-    const auto* step = go.GetComponent<Multiplier>();
-    if (step && step->hit) tw::MoveZ(go.transform(), kStepReturn, kStepReturnTime).SetRelative(true);
+    if (go.tag == "Multiplier") StepLeft(go);
+}
+
+void PlayerRunnerController::StepEntered(platform::GameObject& go) {
+    auto* step = go.GetComponent<Multiplier>();
+    if (!step || step->hit) return;
+    step->Hit();
+    platform::audio::Cue("step");
+    if (EX_GameManager* gm = EX_GameManager::Instance(); gm && gm->finishLine) gm->Multiplier(go);
+}
+
+void PlayerRunnerController::StepLeft(platform::GameObject& go) {
+    auto* step = go.GetComponent<Multiplier>();
+    if (!step || !step->hit) return;
+    // Back to the step's own place, whether or not it was pressed in and
+    // however far its press had gone: the press stops here.
+    tw::KillTarget(go.transform());
+    tw::MoveZ(go.transform(), step->HomeZ(), kStepReturnTime);
 }

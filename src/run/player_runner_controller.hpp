@@ -12,6 +12,8 @@
 // The rider's own contacts (obstacles, multiplier steps, the finish line)
 // are in player_runner_contacts.cpp; its object also carries a HitCheck with
 // `main` set, through which it collects loose notes.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "platform/assets/asset_fields_fwd.hpp"
@@ -85,6 +87,9 @@ public:
     // (player_runner_contacts.cpp).
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;
+    // After the finish line: the steps the rider passed since the last
+    // physics step without touching them at either step (step_sweep.cpp).
+    void FixedUpdate() override;
 
     void ChangeSkin();
     void ChangeSkinComplete();
@@ -107,4 +112,12 @@ public:
 private:
     void SetMaterials(const platform::MaterialPtr& m);
     void FadeStep(int step);
+    // A multiplier step met (lit, pressed while the column rises) and left
+    // (back to its place); the contacts and the sweep share them.
+    void StepEntered(platform::GameObject& step);
+    void StepLeft(platform::GameObject& step);
+
+    glm::vec3 sweepFrom_{0.f};  // the rider's physics position at the last fixed step after the finish line
+    bool sweeping_ = false;     // sweepFrom_ is set; sweepSteps_ is found
+    std::vector<platform::Ref<platform::Component>> sweepSteps_;  // the level's multiplier steps, found once
 };

@@ -1,8 +1,8 @@
 // EX_GameManager: the start and end of a run. Before the first frame the level
 // number is shown, the haptics switch restored, time set running and the run
-// left in Pause for the first tap; Win and Lose end the run once (a later Win
-// does nothing, a later Lose only logs the level end); NextStage advances the
-// stage row or, after the last stage, wins the level.
+// left in Pause for the first tap; Win and Lose end the run once and log the
+// level end (a later Win or Lose does nothing); NextStage advances the stage
+// row, logging the stage's end, or, after the last stage, wins the level.
 //
 // The stage row (StageUIManager, reached through run_seams.hpp) is built
 // here, as the last step of the start: stageCount is the level's scene value, set before any component
@@ -27,17 +27,19 @@ void EX_GameManager::Start() {
     run_seams::Call(run_seams::hooks().stageRowStart, engine());
 }
 
+// The level end is logged once a run, at its outcome (won or lost), with the
+// level number: a later Win or Lose changes nothing and logs nothing, so a
+// funnel from level start to level end counts every run once.
 void EX_GameManager::Win() {
     if (state == STATE::Lose || state == STATE::Win) return;
     GameManager<EX_GameManager>::Win();
+    AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
 }
 
 void EX_GameManager::Lose() {
-    if (state == STATE::Lose || state == STATE::Win) {
-        AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
-        return;
-    }
+    if (state == STATE::Lose || state == STATE::Win) return;
     GameManager<EX_GameManager>::Lose();
+    AnalyticsManager::Report(&AnalyticsManager::SetLevelEnd);
 }
 
 void EX_GameManager::NextStage() {

@@ -1,5 +1,7 @@
 #include "ui/ex_ui_manager.hpp"
 
+#include <limits>
+
 #include "core/ad_seam.hpp"
 #include "core/level_outcome.hpp"
 #include "core/scene_checks.hpp"
@@ -72,7 +74,11 @@ const bool kLevelOutcomeFilled = [] {
     h.enableConfetti = [] {
         if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ConfettiEnable();
     };
-    h.storeNextLevel = [] { ui_manager_detail::StoreLevel(ui_manager_detail::CurrentLevelNumber() + 1); };
+    // The highest number stays where it is instead of wrapping round to the lowest.
+    h.storeNextLevel = [] {
+        const int n = ui_manager_detail::CurrentLevelNumber();
+        ui_manager_detail::StoreLevel(n == std::numeric_limits<int>::max() ? n : n + 1);
+    };
     h.showLevelComplete = [](int stars) {
         if (EX_UIManager* ui = EX_UIManager::Instance()) ui->ShowLevelCompletePanel(stars);
     };

@@ -1,5 +1,6 @@
 #include "ui/ui_manager.hpp"
 
+#include <limits>
 #include <string>
 
 #include "core/dp_manager.hpp"
@@ -26,7 +27,9 @@ void UndoWinAdvance() {
     platform::Engine* engine = platform::Engine::Current();
     if (!gm || !engine || gm->state != GameState::Win) return;
     platform::SettingsStore& s = engine->settings();
-    s.SetInt(settings_keys::level, s.GetInt(settings_keys::level, 0) - 1);
+    // The lowest number stays where it is instead of wrapping round to the highest.
+    const int n = s.GetInt(settings_keys::level, 0);
+    s.SetInt(settings_keys::level, n == std::numeric_limits<int>::min() ? n : n - 1);
 }
 
 // The catalogue in use, found and never created: a stand-in catalogue made

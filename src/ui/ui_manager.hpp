@@ -138,13 +138,13 @@ public:
     void HomeButton() { ui_manager_detail::ReloadGameScene(); }
     void PreviousLevelButtonForLevelDesign() {
         const int n = ui_manager_detail::CurrentLevelNumber();
-        if (n - 1 < 0) return;
+        if (n <= 0) return;
         ui_manager_detail::StoreLevel(n - 1);
         ui_manager_detail::ReloadGameScene();
     }
     void NextLevelButtonForLevelDesign() {
         const int n = ui_manager_detail::CurrentLevelNumber();
-        if (n + 1 >= ui_manager_detail::LevelCount()) return;
+        if (n >= ui_manager_detail::LevelCount() - 1) return;  // also at the highest number
         ui_manager_detail::StoreLevel(n + 1);
         ui_manager_detail::ReloadGameScene();
     }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -69,6 +70,24 @@ TEST(AnalyticsApp, TheSimSummaryListsTheRunsEventsInOrder) {
         ASSERT_TRUE(s.is_object()) << args << "\n" << r.out;
         EXPECT_EQ(s["analytics"], kRunStart) << args;
     }
+}
+
+// Two levels in one launch, each won: the app opens once, and each level's
+// run starts and ends once, with its number.
+TEST(AnalyticsApp, ALaunchOpensOnceAndEveryRunStartsAndEndsOnce) {
+    const ToolRun r = Tool("sim --seconds 75 --input '" + std::string(TILLRIDER_TEST_DIR) +
+                           "/app/traces/win_then_next_level.txt'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json s = json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(s.is_object()) << r.out;
+    ASSERT_EQ(s["loads"], 2);
+    ASSERT_EQ(s["state"], "Win");
+    std::map<std::string, std::vector<json>> by;
+    for (const json& e : s["analytics"]) by[e["name"]].push_back(e["value"]);
+    EXPECT_EQ(by["app_open"].size(), 1u);
+    EXPECT_EQ(by["screen_view"].size(), 1u);
+    EXPECT_EQ(by["level_start"], (std::vector<json>{0, 1}));
+    EXPECT_EQ(by["level_end"], (std::vector<json>{0, 1}));
 }
 
 TEST(AnalyticsApp, ADataFolderKeepsTheQueueFileAcrossRuns) {

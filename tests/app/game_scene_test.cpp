@@ -18,11 +18,13 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/hit_check.hpp"
 #include "run/player_runner_controller.hpp"
 #include "run/traps.hpp"
 #include "ui/ex_ui_manager.hpp"
+#include "ui/tap_hint.hpp"
 
 namespace {
 
@@ -127,6 +129,41 @@ TEST_F(GameSceneTest, TheFirstTapStartsTheRunAndClearsTheScreenForTheRider) {
     engine.StepFrames(60);
     CameraFollow* rig = CameraFollow::OfMainCamera();
     EXPECT_NEAR(glm::distance(rig->cam->localPosition(), rig->playPos->localPosition()), 0.f, 1e-3f);
+}
+
+// PLAY sets the run going but the rider moves only while held: until the
+// player's first press the screen says what to do, the "hold and drag" line
+// (also on the start screen) and, once PLAY is pressed, a hand that drags
+// from side to side. The first press rides and takes both down for good.
+TEST_F(GameSceneTest, AfterPlayTheHintShowsWhatToDoUntilTheFirstPress) {
+    auto* hint = engine.FindObjectOfType<TapHint>();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->hint && hint->hand);
+    engine.StepFrames(3);
+    EXPECT_TRUE(hint->hint->activeInHierarchy()) << "on the start screen";
+    EXPECT_FALSE(hint->hand->activeInHierarchy());
+
+    Tap();  // PLAY
+    ASSERT_EQ(gm->state, EX_GameManager::STATE::Play);
+    EXPECT_FALSE(EX_UIManager::Instance()->playButton->activeSelf());
+    EXPECT_TRUE(hint->hint->activeInHierarchy()) << "the rider stands: the hint stays";
+    ASSERT_TRUE(hint->hand->activeInHierarchy());
+    auto* hand = hint->hand->GetComponent<platform::ui::RectTransform>();
+    const float x0 = hand->anchoredPosition.x;
+    engine.StepFrames(20);
+    EXPECT_NE(hand->anchoredPosition.x, x0) << "the hand drags";
+    EXPECT_EQ(gm->playerRunnerController->transform().position().z, 0.f) << "nothing else moved the rider";
+
+    // The first press: the rider rides and the hint is gone in that frame.
+    engine.input().Queue(Kind::Down, {540, 960});
+    engine.Frame(1.f / 60.f);
+    EXPECT_FALSE(hint->hint->activeInHierarchy());
+    EXPECT_FALSE(hint->hand->activeInHierarchy());
+    engine.StepFrames(30);
+    EXPECT_GT(gm->playerRunnerController->transform().position().z, 2.f);
+    engine.input().Queue(Kind::Up, {540, 960});
+    engine.StepFrames(10);
+    EXPECT_FALSE(hint->hint->activeInHierarchy()) << "for the rest of the run";
 }
 
 TEST_F(GameSceneTest, TrapsMoveAndTheBeltRuns) {

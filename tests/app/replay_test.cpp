@@ -186,7 +186,7 @@ class ThreadsLeaveTheRunAlone : public ::testing::TestWithParam<ThreadCase> {};
 TEST_P(ThreadsLeaveTheRunAlone, SameSummaryAsWithoutThem) {
     std::string options = GetParam().options;
     if (const size_t at = options.find("DIR"); at != std::string::npos) options.replace(at, 3, Quoted(TempPath("data").string()));
-    // The fifth level lost, replayed through the loss's interstitial, won.
+    // The fifth level lost, played again after the loss's interstitial, won and replayed.
     const std::string base = "sim --seconds 75 --set level=4 --input " +
                              Quoted(Trace("level_05_lose_then_replay.txt"));
     const support::ToolRun plain = support::RunTool(base);

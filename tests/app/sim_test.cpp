@@ -579,12 +579,16 @@ TEST(Sim, TheCatalogueListsTheTenLevelsInOrder) {
 // on the track. The pile holds as many notes as the hand score (below 755),
 // so the rider ends 0.3 x (pile - 1) up, on the column at the finish place
 // (6 units past the finish line), and the win stores the next level number.
+// The column lights every step it carries the rider past (all of the tower
+// unless the column is shorter than it) and each step it has left is back in
+// its place; the two or three it still stands in are pressed in.
 struct LevelWinCase {
     const char* name;
     int level;  // the stored level number: the catalogue's entry, LEVEL level + 1
     float handScore, atmCollectedMoney;
     int pile;
     float finishLineZ;
+    int steps, lit, underRider;
 };
 class SimLevelWin : public ::testing::TestWithParam<LevelWinCase> {};
 
@@ -615,6 +619,10 @@ TEST_P(SimLevelWin, ItsTraceWinsIt) {
     EXPECT_NEAR(s["runner"][1].get<float>(), 0.3f * static_cast<float>(c.pile - 1), 1e-3f);
     EXPECT_NEAR(s["runner"][2].get<float>(), c.finishLineZ + 6.f, 1e-3f);
     EXPECT_EQ(s["haptics"]["rigid"], 3) << "three stars";
+    EXPECT_EQ(s["steps"]["count"], c.steps);
+    EXPECT_EQ(s["steps"]["lit"], c.lit);
+    EXPECT_EQ(s["steps"]["underRider"], c.underRider);
+    EXPECT_EQ(s["steps"]["offPlace"], 0.0);
 
     // 20 s in, the same ride is still on its way to the finish line.
     const SimRun early = Sim(args + " --seconds 20");
@@ -629,12 +637,16 @@ TEST_P(SimLevelWin, ItsTraceWinsIt) {
 // trails the rider's moves; level 10's one money note).
 INSTANTIATE_TEST_SUITE_P(
     TenLevels, SimLevelWin,
-    ::testing::Values(LevelWinCase{"Level01", 0, 24.f, 16.f, 24, 160.f}, LevelWinCase{"Level02", 1, 32.f, 0.f, 32, 160.f},
-                      LevelWinCase{"Level03", 2, 168.f, 0.f, 168, 280.f}, LevelWinCase{"Level04", 3, 100.f, 0.f, 100, 200.f},
-                      LevelWinCase{"Level05", 4, 78.f, 0.f, 78, 220.f}, LevelWinCase{"Level06", 5, 88.f, 16.f, 88, 240.f},
-                      LevelWinCase{"Level07", 6, 84.f, 0.f, 84, 260.f}, LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f},
-                      LevelWinCase{"Level09", 8, 175.f, 0.f, 175, 320.f},
-                      LevelWinCase{"Level10", 9, 122.f, 2.f, 122, 400.f}),
+    ::testing::Values(LevelWinCase{"Level01", 0, 24.f, 16.f, 24, 160.f, 12, 9, 3},
+                      LevelWinCase{"Level02", 1, 32.f, 0.f, 32, 160.f, 12, 12, 3},
+                      LevelWinCase{"Level03", 2, 168.f, 0.f, 168, 280.f, 52, 52, 2},
+                      LevelWinCase{"Level04", 3, 100.f, 0.f, 100, 200.f, 31, 31, 2},
+                      LevelWinCase{"Level05", 4, 78.f, 0.f, 78, 220.f, 25, 25, 2},
+                      LevelWinCase{"Level06", 5, 88.f, 16.f, 88, 240.f, 28, 28, 2},
+                      LevelWinCase{"Level07", 6, 84.f, 0.f, 84, 260.f, 26, 26, 2},
+                      LevelWinCase{"Level08", 7, 114.f, 0.f, 114, 300.f, 35, 35, 2},
+                      LevelWinCase{"Level09", 8, 175.f, 0.f, 175, 320.f, 54, 54, 2},
+                      LevelWinCase{"Level10", 9, 122.f, 2.f, 122, 400.f, 38, 38, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // From the third level on, the careless ride (the default: the first tap and a
@@ -657,9 +669,11 @@ INSTANTIATE_TEST_SUITE_P(TenLevels, SimCarelessRide, ::testing::Range(2, 10),
 
 // The fifth level ridden at x 1.5, between the centre and the right lane,
 // where nothing lies: the rider reaches the finish with nothing and loses,
-// with the loss's interstitial; nothing is stored. With the game-over screen's
-// replay button pressed, the game scene loads the same level again once the
-// interstitial has closed, and its winning line then wins it.
+// with the loss's interstitial; nothing is stored. Once the interstitial has
+// closed the game scene loads the same level again (the game-over screen's
+// replay button lies under the ad until then), and its winning line wins it;
+// the level-complete screen's replay button then steps the stored level back
+// to the level just won and shows a second interstitial.
 struct LoseCase {
     const char* name;
     const char* trace;
@@ -668,6 +682,7 @@ struct LoseCase {
     const char* screen;
     int loads, storedAfter, pile;
     float handScore;
+    int interstitials;  // shown
 };
 class SimLose : public ::testing::TestWithParam<LoseCase> {};
 
@@ -683,14 +698,14 @@ TEST_P(SimLose, DodgingEveryNoteLoses) {
     EXPECT_EQ(s["settings"]["level"], c.storedAfter);
     EXPECT_EQ(s["pileCount"], c.pile);
     EXPECT_FLOAT_EQ(s["handScore"].get<float>(), c.handScore);
-    EXPECT_GE(s["ads"]["interstitial"]["shown"].get<int>(), 1) << "the loss shows an interstitial";
+    EXPECT_EQ(s["ads"]["interstitial"]["shown"], c.interstitials) << "the loss shows an interstitial, so does a replay";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FifthLevel, SimLose,
-    ::testing::Values(LoseCase{"Lost", "level_05_dodge.txt", "30", "Lose", "gameOver", 1, 4, 0, 0.f},
-                      LoseCase{"ReplayedAndWon", "level_05_lose_then_replay.txt", "75", "Win", "levelComplete", 2, 5, 78,
-                               78.f}),
+    ::testing::Values(LoseCase{"Lost", "level_05_dodge.txt", "30", "Lose", "gameOver", 1, 4, 0, 0.f, 1},
+                      LoseCase{"WonThenReplayed", "level_05_lose_then_replay.txt", "75", "Win", "levelComplete", 2, 4,
+                               78, 78.f, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sim, ThreeLevelsInARow) {

@@ -1,9 +1,11 @@
 // The common level outcome (GameManager's Start, Win and Lose) on the game's
 // screens: the level label before the first frame, the win on the fifth
-// level, the loss that stores nothing.
+// level, the loss that stores nothing, level numbers at the ends of an int.
 #include "core/level_outcome.hpp"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "platform/ui/text.hpp"
 #include "run/ex_game_manager.hpp"
@@ -58,6 +60,26 @@ TEST_F(LevelOutcome, LoseStoresNothingAndOpensTheGameOverScreen) {
     Frames(4);
     EXPECT_EQ(gameSceneBuilds, 2);
     for (const auto& t : Ui().levelTxts) EXPECT_EQ(t->text, "LEVEL 3");
+}
+
+// Level numbers stop at the ends of an int instead of wrapping round: a win
+// at the highest number stores it again (the next start plays that number,
+// not LEVEL 1), and the replay's step back at the lowest is its mirror.
+TEST_F(LevelOutcome, AWinAtTheHighestNumberStoresItAgain) {
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    engine.settings().SetInt("level", kHighest);
+    StartGame();
+    Gm().Win();
+    EXPECT_EQ(StoredLevel(), kHighest);
+}
+
+TEST_F(LevelOutcome, TheReplaysStepBackAtTheLowestNumberStaysThere) {
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    StartGame();
+    Gm().Win();
+    engine.settings().SetInt("level", kLowest);
+    Ui().ReplayButton();
+    EXPECT_EQ(StoredLevel(), kLowest);
 }
 
 }  // namespace

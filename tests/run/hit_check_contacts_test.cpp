@@ -252,16 +252,20 @@ TEST_F(ContactsTest, TheRidersOwnHitCheckOnlyCollects) {
     EXPECT_EQ(haptics->count(HapticKind::SoftImpact), 1);
 }
 
-TEST_F(ContactsTest, TheFinishMachineTestAppliesToTheRiderToo) {
+// A rider paid into the finish machine would shrink away and the run would
+// never end: its own HitCheck passes the machine by.
+TEST_F(ContactsTest, TheRiderIsNeverPaidIntoTheFinishMachine) {
     platform::GameObject& rider = engine.CreateGameObject("rider");
     HitCheck* own = rider.AddComponent<HitCheck>();
     own->main = true;
     own->hit = true;
-    gm->atmCollectedMoney = 7.f;
     platform::GameObject& machine = Thing("FinishAtm", true);
-    machine.GetComponent<HitCheck>()->scoreText->text = "";
+    const glm::vec3 at = rider.transform().position();
     Touch(*own, machine);
-    EXPECT_EQ(machine.GetComponent<HitCheck>()->scoreText->text, "7");
+    Frames(1.f);
+    EXPECT_TRUE(rider.activeSelf());
+    EXPECT_EQ(rider.transform().localScale(), glm::vec3(1.f));
+    EXPECT_EQ(rider.transform().position(), at);
 }
 
 struct ConveyerCase {

@@ -102,19 +102,38 @@ TEST_F(RiderContactsTest, AStepTouchedBeforeTheFinishLightsButIsNotPressed) {
     EXPECT_EQ(step.material()->color, step.mainColorValue());
     Seconds(0.3f);
     EXPECT_NEAR(step.transform().position().z, 100.f, 1e-5f);
-    // Leaving it moves it forward all the same.
+    // Leaving it leaves it in its place: it was never pressed in.
     Exit(step.gameObject());
     Seconds(0.3f);
-    EXPECT_NEAR(step.transform().position().z, 101.f, 1e-5f);
-    // Reached again during the finish: already hit, so not pressed; the exit moves it on.
+    EXPECT_NEAR(step.transform().position().z, 100.f, 1e-5f);
+    // Reached again during the finish: already hit, so not pressed; the exit keeps it in place.
     gm.finishLine = true;
     Enter(step.gameObject());
     Seconds(0.3f);
-    EXPECT_NEAR(step.transform().position().z, 101.f, 1e-5f);
+    EXPECT_NEAR(step.transform().position().z, 100.f, 1e-5f);
     Exit(step.gameObject());
     Seconds(0.3f);
-    EXPECT_NEAR(step.transform().position().z, 102.f, 1e-5f);
+    EXPECT_NEAR(step.transform().position().z, 100.f, 1e-5f);
 }
+
+// The rising column often carries the rider through a step in less than the
+// press's 0.2 s: the step still ends where it started, however early the
+// rider leaves it.
+class RiderLeavesAPressedStep : public RiderContactsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RiderLeavesAPressedStep, ItEndsInItsPlace) {
+    Multiplier& step = scene.MakeStep({0.f, 4.f, 168.25f});
+    Frames(1);
+    gm.finishLine = true;
+    Enter(step.gameObject());
+    Frames(GetParam());
+    Exit(step.gameObject());
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(step.transform().position().z, 168.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, RiderLeavesAPressedStep, ::testing::Values(0, 1, 3, 6, 11, 13),
+                         [](const auto& info) { return "After" + std::to_string(info.param) + "Frames"; });
 
 TEST_F(RiderContactsTest, AStepTouchedDuringTheFinishIsPressedAndComesBack) {
     Multiplier& step = scene.MakeStep({0.f, 4.f, 168.f});

@@ -1,9 +1,11 @@
 // EX_GameManager's run start and outcome: the haptics switch restored before
-// the first frame, Win and Lose once, NextStage through three stages.
+// the first frame, Win and Lose once, each run's level end logged once at its
+// outcome, NextStage through three stages.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analytics/analytics_manager.hpp"
 #include "platform/audio/audio_module.hpp"
@@ -91,10 +93,13 @@ protected:
         go.AddComponent<AnalyticsManager>();
         engine.DontDestroyOnLoad(go);
     }
-    int LevelEnds() const {
-        int n = 0;
-        for (const auto& e : analytics->events()) n += e.name == platform::AnalyticsSdk::kEventLevelEnd;
-        return n;
+    int LevelEnds() const { return static_cast<int>(LevelEndNumbers().size()); }
+    // The "level_num" of every level end logged, in order.
+    std::vector<int> LevelEndNumbers() const {
+        std::vector<int> out;
+        for (const auto& e : analytics->events())
+            if (e.name == platform::AnalyticsSdk::kEventLevelEnd) out.push_back(e.intValue);
+        return out;
     }
     platform::RecordingAnalytics* analytics = nullptr;
 };
@@ -104,7 +109,7 @@ TEST_F(RunOutcome, WinAfterALossChangesNothing) {
     StartGame();
     Gm().Lose();
     Gm().Win();
-    EXPECT_EQ(LevelEnds(), 0);  // the first loss reports no level end
+    EXPECT_EQ(LevelEndNumbers(), std::vector<int>{3});  // the loss's, not the win's
     EXPECT_EQ(Gm().state, GameState::Lose);
     EXPECT_EQ(StoredLevel(), 3);
     EXPECT_EQ(haptics->count(HapticKind::Success), 0);
@@ -116,7 +121,7 @@ TEST_F(RunOutcome, LoseAfterAWinLeavesTheWin) {
     StartGame();
     Gm().Win();
     Gm().Lose();
-    EXPECT_EQ(LevelEnds(), 1);
+    EXPECT_EQ(LevelEnds(), 1);  // the win's
     EXPECT_EQ(Gm().state, GameState::Win);
     EXPECT_EQ(haptics->count(HapticKind::Failure), 0);
     EXPECT_FALSE(Ui().gameOverPanel->activeInHierarchy());
@@ -144,8 +149,30 @@ TEST_F(RunOutcome, ThreeStagesAdvanceTwiceThenWin) {
     Gm().NextStage();
     EXPECT_EQ(Gm().currentStage(), 2);
     EXPECT_EQ(Gm().state, GameState::Win);
-    EXPECT_EQ(LevelEnds(), 2);  // one per stage that another follows
+    EXPECT_EQ(LevelEnds(), 3);  // one per stage that another follows, then the level's own
     EXPECT_EQ(StoredLevel(), 1);
 }
+
+// Every run logs its level end once, at its outcome, with the level number:
+// a funnel from level start to level end counts each run.
+struct OutcomeCase {
+    const char* name;
+    std::vector<bool> calls;  // true: Win, false: Lose, in order
+};
+class LevelEndOnce : public RunOutcome, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(LevelEndOnce, AtTheRunsOutcomeWithItsLevel) {
+    engine.settings().SetInt("level", 2);
+    StartGame();
+    EXPECT_EQ(LevelEnds(), 0) << "not before the outcome";
+    for (const bool win : GetParam().calls) win ? Gm().Win() : Gm().Lose();
+    EXPECT_EQ(LevelEndNumbers(), std::vector<int>{2});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, LevelEndOnce,
+                         ::testing::Values(OutcomeCase{"Win", {true}}, OutcomeCase{"Lose", {false}},
+                                           OutcomeCase{"LoseTwice", {false, false}},
+                                           OutcomeCase{"WinThenLose", {true, false}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -155,6 +155,25 @@ TEST_F(AnalyticsManagerTest, AnInstanceCreatedDisabledLogsItsStartUpWhenFirstEna
     EXPECT_EQ(Names(), (std::vector<std::string>{"app_open", "screen_view"}));
 }
 
+// The manager lives in the game scene and comes anew with every load of it;
+// the launch (the engine) opens the app once.
+TEST_F(AnalyticsManagerTest, TheStartUpPairComesOncePerLaunchNotPerManager) {
+    AnalyticsManager& first = Make("First");
+    engine.Destroy(first.gameObject());
+    Frames(1);
+    AnalyticsManager& second = Make("Second");  // the next load's manager
+    EXPECT_EQ(AnalyticsManager::current.Get(), &second);
+    Make("Third");
+    Frames(1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"app_open", "screen_view"}));
+
+    // A new launch opens the app again.
+    platform::Engine next;
+    AnalyticsManager& fresh = *next.CreateGameObject("Fresh").AddComponent<AnalyticsManager>();
+    (void)fresh;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"app_open", "screen_view", "app_open", "screen_view"}));
+}
+
 TEST_F(AnalyticsManagerTest, EventsReachTheSdkInOrderAndTheFrameEndIsPassedOn) {
     AnalyticsManager& a = Make();
     a.SetCurrentLevel(1);

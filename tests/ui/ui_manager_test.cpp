@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 #include "levels/ex_level_manager.hpp"
@@ -286,7 +288,11 @@ INSTANTIATE_TEST_SUITE_P(Ends, LevelDesignButtons,
                                            DesignCase{"NextToTheLast", support::kScreensLevelCount - 2, false,
                                                       support::kScreensLevelCount - 1, true},
                                            DesignCase{"NextAtTheLast", support::kScreensLevelCount - 1, false,
-                                                      support::kScreensLevelCount - 1, false}),
+                                                      support::kScreensLevelCount - 1, false},
+                                           // Past the end of the list already, at the highest number: no
+                                           // step (one would wrap round to the lowest).
+                                           DesignCase{"NextAtTheHighestNumber", std::numeric_limits<int>::max(),
+                                                      false, std::numeric_limits<int>::max(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -164,6 +164,7 @@ QueueFileAnalytics::Stats QueueFileAnalytics::stats() const {
     s.lastSeq = lastSeq_.load();
     s.damagedLines = damaged_.load();
     s.ringDropped = ringDropped_.load();
+    s.unwrittenDropped = unwrittenDropped_.load();
     if (uploader_) s.upload = uploader_->stats();
     return s;
 }
@@ -359,6 +360,16 @@ void QueueFileAnalytics::WritePending() {
         const std::size_t nl = unwritten_.find('\n');
         unwritten_.erase(0, nl == std::string::npos ? unwritten_.size() : nl + 1);
         ++dropped;
+    }
+    if (dropped > 0) {
+        // Gone from the queue for good: counted, reported with the next
+        // upload and said once for each time it happens.
+        unwrittenDropped_.fetch_add(dropped, std::memory_order_relaxed);
+        if (uploader_) uploader_->CountDropped(dropped);
+        mailbox_->Post(Mailbox::Level::Warning,
+                       fmt::format("analytics: {} event{} that could not be appended to {} dropped (more than {} KiB "
+                                   "waited in memory)",
+                                   dropped, dropped == 1 ? "" : "s", path_, kMaxUnwrittenBytes / 1024));
     }
     writeFailing_.store(true);
     if (!writeWarned_) {

@@ -34,8 +34,9 @@
 // after the last acknowledged one, should the queue file have been removed).
 //
 // Failed writes (disk full, ...) keep the unwritten lines in memory, up to
-// kMaxUnwrittenBytes (then the oldest go, counted) and are retried at the
-// next hand-over; one warning per failure streak. A folder or file that
+// kMaxUnwrittenBytes (then the oldest go, counted, reported in the upload's
+// "dropped" and in a warning) and are retried at the next hand-over; one
+// warning per failure streak. A folder or file that
 // cannot be opened leaves the run without a file (one warning); an upload,
 // if asked for, still gets the events.
 //
@@ -118,6 +119,7 @@ public:
         std::uint64_t lastSeq = 0;      // sequence number of the last line written
         std::uint64_t damagedLines = 0; // skipped at start-up
         std::uint64_t ringDropped = 0;  // lost because the ring was full or the event too long
+        std::uint64_t unwrittenDropped = 0;  // lost from memory while the file could not be appended to
         analytics::UploadStats upload;  // zeros without an endpoint
     };
     Stats stats() const;
@@ -148,6 +150,7 @@ private:
     std::atomic<std::uint64_t> tail_{0};
     std::atomic<std::uint64_t> onFile_{0};  // ring index up to which events are on file
     std::atomic<std::uint64_t> ringDropped_{0};
+    std::atomic<std::uint64_t> unwrittenDropped_{0};
     std::atomic<std::uint64_t> lastSeq_{0};
     std::atomic<std::uint64_t> damaged_{0};
     std::atomic<bool> ready_{false};

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers for the analytics SDK tests: a fresh folder per test, whole-file
 // reads, and a bounded wait for something another thread does.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,6 +54,32 @@ bool WaitUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(10
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Lowers this process's file size limit to the present size of `path` (a
+// write past it fails as on a full disk instead of raising SIGXFSZ). For a
+// forked child: the limit stays for the rest of the process.
+inline bool CapFileSizeAtItsSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = static_cast<rlim_t>(st.st_size);
+    return ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+}
+
+// Runs `body` in a forked child (for what must not touch the test process,
+// such as its file size limit) and returns the child's exit status: body's
+// result, or -1 when the child did not exit normally.
+template <class F>
+int ExitStatusInChild(F body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace analytics_test
