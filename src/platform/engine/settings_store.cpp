@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <fmt/format.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +66,13 @@ void SyncFolder(const std::string& file) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In the browser the data folder is a copy of IndexedDB in memory: the
+    // page writes it back (Module.tillriderPersist; nothing under node).
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module["tillriderPersist"]) Module["tillriderPersist"]();
+    });
+#endif
 }
 
 // A key as JSON text for messages (bytes that are not UTF-8 replaced).
