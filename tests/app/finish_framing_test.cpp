@@ -208,8 +208,9 @@ TEST_P(FinishFraming, LabelsBesideTheRiderAndClearOfTheInterface) {
             const auto* tm = label ? label->gameObject().GetComponent<platform::TextMesh>() : nullptr;
             ASSERT_NE(tm, nullptr);
             // The slab: the step's unit box scaled by its transform.
-            if (const std::optional<Rect> slab = UnitBoxRect(step->gameObject()); slab && OnScreen(*slab))
+            if (const std::optional<Rect> slab = UnitBoxRect(step->gameObject()); slab && OnScreen(*slab)) {
                 for (const Rect& h : hud) EXPECT_FALSE(Overlap(*slab, h)) << "step " << tm->text << " under the interface";
+            }
             const std::optional<Rect> r = LabelRect(*tm);
             if (!r || !OnScreen(*r)) continue;
             ++labels;
