@@ -7,8 +7,12 @@
 #include <emscripten/fetch.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace httplib {
 
@@ -28,6 +32,16 @@ inline std::string to_string(Error e) {
 struct Response {
     int status = -1;
     std::string body;
+};
+
+// A request for ClientImpl::send: the answer's body goes to content_receiver
+// (false from it cancels the rest: Error::Canceled), else into Response::body.
+struct Request {
+    std::string method = "GET";
+    std::string path;
+    std::multimap<std::string, std::string> headers;
+    std::string body;
+    std::function<bool(const char*, size_t, uint64_t, uint64_t)> content_receiver;
 };
 
 class Result {
@@ -60,28 +74,53 @@ public:
     void stop() {}
 
     Result Post(const std::string& path, const std::string& body, const std::string& contentType) {
+        Request req;
+        req.method = "POST";
+        req.path = path;
+        req.headers.emplace("Content-Type", contentType);
+        req.body = body;
+        auto r = std::make_unique<Response>();
+        Error e = Error::Success;
+        if (!send(req, *r, e)) return Result(nullptr, e);
+        return Result(std::move(r), e);
+    }
+
+    // The whole answer arrives at once (a synchronous fetch); a receiver
+    // then sees it in one piece.
+    bool send(const Request& req, Response& res, Error& error) {
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
-        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "POST");
+        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", req.method.c_str());
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
         attr.timeoutMSecs = timeoutMs_;
-        const char* headers[] = {"Content-Type", contentType.c_str(), nullptr};
-        attr.requestHeaders = headers;
-        attr.requestData = body.data();
-        attr.requestDataSize = body.size();
-        const std::string url = "http://" + host_ + ":" + std::to_string(port_) + (path.empty() ? "/" : path);
-        emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
-        if (!f) return Result(nullptr, Error::Connection);
-        // Status 0: no answer (refused, a timeout, a CORS refusal).
-        if (f->status == 0) {
-            emscripten_fetch_close(f);
-            return Result(nullptr, Error::Connection);
+        std::vector<const char*> headers;
+        for (const auto& [k, v] : req.headers) {
+            headers.push_back(k.c_str());
+            headers.push_back(v.c_str());
         }
-        auto r = std::make_unique<Response>();
-        r->status = f->status;
-        if (f->data && f->numBytes) r->body.assign(f->data, static_cast<size_t>(f->numBytes));
+        headers.push_back(nullptr);
+        attr.requestHeaders = headers.data();
+        attr.requestData = req.body.data();
+        attr.requestDataSize = req.body.size();
+        const std::string url = "http://" + host_ + ":" + std::to_string(port_) + (req.path.empty() ? "/" : req.path);
+        emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
+        // Status 0: no answer (refused, a timeout, a CORS refusal).
+        if (!f || f->status == 0) {
+            if (f) emscripten_fetch_close(f);
+            error = Error::Connection;
+            return false;
+        }
+        res.status = f->status;
+        const size_t n = f->data ? static_cast<size_t>(f->numBytes) : 0;
+        bool ok = true;
+        if (req.content_receiver) {
+            if (n > 0 && !req.content_receiver(f->data, n, 0, n)) ok = false;
+        } else if (n > 0) {
+            res.body.assign(f->data, n);
+        }
         emscripten_fetch_close(f);
-        return Result(std::move(r), Error::Success);
+        error = ok ? Error::Success : Error::Canceled;
+        return ok;
     }
 
 private:
