@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,28 +34,16 @@ struct Response {
     std::string body;
 };
 
-// A request for ClientImpl::send: the answer's body goes to content_receiver
-// (false from it cancels the rest: Error::Canceled), else into Response::body.
+// A request as the uploader builds it for ClientImpl::send. The answer's body
+// goes to `content_receiver` when one is set (a false return cancels the
+// rest), else into the Response.
+using ContentReceiverWithProgress = std::function<bool(const char* data, size_t length, uint64_t offset, uint64_t total)>;
 struct Request {
-    std::string method = "GET";
+    std::string method;
     std::string path;
     std::multimap<std::string, std::string> headers;
     std::string body;
-    std::function<bool(const char*, size_t, uint64_t, uint64_t)> content_receiver;
-};
-
-class Result {
-public:
-    Result() = default;
-    Result(std::unique_ptr<Response> r, Error e) : res_(std::move(r)), err_(e) {}
-    explicit operator bool() const { return res_ != nullptr; }
-    const Response* operator->() const { return res_.get(); }
-    const Response& operator*() const { return *res_; }
-    Error error() const { return err_; }
-
-private:
-    std::unique_ptr<Response> res_;
-    Error err_ = Error::Unknown;
+    ContentReceiverWithProgress content_receiver;
 };
 
 class ClientImpl {
@@ -73,20 +61,10 @@ public:
     // request in flight to finish on its own.
     void stop() {}
 
-    Result Post(const std::string& path, const std::string& body, const std::string& contentType) {
-        Request req;
-        req.method = "POST";
-        req.path = path;
-        req.headers.emplace("Content-Type", contentType);
-        req.body = body;
-        auto r = std::make_unique<Response>();
-        Error e = Error::Success;
-        if (!send(req, *r, e)) return Result(nullptr, e);
-        return Result(std::move(r), e);
-    }
-
-    // The whole answer arrives at once (a synchronous fetch); a receiver
-    // then sees it in one piece.
+    // As cpp-httplib's send: true when an answer came and was read whole;
+    // false with `error` Canceled when the receiver stopped it (the status is
+    // set then), or another error when no answer came. The browser fetches
+    // the whole answer first, so the receiver sees it in one piece.
     bool send(const Request& req, Response& res, Error& error) {
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
@@ -104,23 +82,27 @@ public:
         attr.requestDataSize = req.body.size();
         const std::string url = "http://" + host_ + ":" + std::to_string(port_) + (req.path.empty() ? "/" : req.path);
         emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
+        if (!f) {
+            error = Error::Connection;
+            return false;
+        }
         // Status 0: no answer (refused, a timeout, a CORS refusal).
-        if (!f || f->status == 0) {
-            if (f) emscripten_fetch_close(f);
+        if (f->status == 0) {
+            emscripten_fetch_close(f);
             error = Error::Connection;
             return false;
         }
         res.status = f->status;
         const size_t n = f->data ? static_cast<size_t>(f->numBytes) : 0;
-        bool ok = true;
+        bool whole = true;
         if (req.content_receiver) {
-            if (n > 0 && !req.content_receiver(f->data, n, 0, n)) ok = false;
-        } else if (n > 0) {
+            if (n) whole = req.content_receiver(f->data, n, 0, n);
+        } else if (n) {
             res.body.assign(f->data, n);
         }
         emscripten_fetch_close(f);
-        error = ok ? Error::Success : Error::Canceled;
-        return ok;
+        error = whole ? Error::Success : Error::Canceled;
+        return whole;
     }
 
 private:
