@@ -87,7 +87,10 @@ macro(tillrider_web_programs)
   target_link_libraries(tillrider_page PRIVATE app_code)
   target_link_options(tillrider_page PRIVATE ${_web_link} -sENVIRONMENT=web,worker
                       "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall','UTF8ToString']"
-                      -lidbfs.js --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+                      -lidbfs.js --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+                      # SDL's audio (built outside emscripten's ports) calls these
+                      # from its JS; a file, as the names start with a dollar.
+                      -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_audio_funcs.json)
   set_target_properties(tillrider_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
   # The page's own files beside the program's.
   set(_page_files)

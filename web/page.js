@@ -2,7 +2,8 @@
 // download as one), the game's arguments from the page's address, the
 // browser storage for the game's data folder (IndexedDB), no scrolling,
 // zooming or selecting, and the status the game reports each frame
-// (window.tillrider, read by the browser tests).
+// (window.tillrider, read by the browser tests: the screens, the money, the
+// audio's state and the cues played).
 //
 // Address parameters: ?trace=URL (an input trace drives the run and the
 // summary is printed on the console), seconds=S, seed=N, analytics=URL
@@ -12,7 +13,8 @@
 (function () {
   const params = new URLSearchParams(location.search);
   const status = window.tillrider = { phase: 'download', screens: [], screen: null, handScore: -1,
-    maxHandScore: -1, level: -1, finished: false, frames: 0, error: null };
+    maxHandScore: -1, level: -1, finished: false, frames: 0, error: null,
+    audio: 'off', audioContext: 'none', sounds: {} };
   const loading = document.getElementById('loading');
   const fill = loading.querySelector('.fill');
   const label = loading.querySelector('.label');
@@ -91,7 +93,7 @@
     },
     onAbort: (what) => fail('the game stopped (' + what + ')'),
     tillriderPersist: persist,
-    tillriderReport: (screenName, handScore, level, finished, frames, pointerDown) => {
+    tillriderReport: (screenName, handScore, level, finished, frames, pointerDown, audio, sounds) => {
       status.pointerDown = pointerDown === 1;
       if (status.screen !== screenName) { status.screens.push(screenName); status.screen = screenName; }
       status.handScore = handScore;
@@ -99,6 +101,12 @@
       status.level = level;
       status.finished = finished === 1;
       status.frames = frames;
+      // The game's audio device ("off" until the first touch) and the
+      // browser's output under it (SDL's AudioContext).
+      status.audio = audio;
+      const context = Module.SDL2 && Module.SDL2.audioContext;
+      status.audioContext = context ? context.state : 'none';
+      if (sounds !== status.soundsText) { status.soundsText = sounds; status.sounds = JSON.parse(sounds); }
     },
   };
   // What the queue writer and the settings wrote reaches IndexedDB every few

@@ -29,6 +29,15 @@
 // tillrider_button_at (CSS pixels of the canvas). A hidden page
 // (another tab, the phone locked) is paused: no frame runs, and the clock
 // starts again from the frame it shows again.
+//
+// Sound: the player's game opens the audio device at the first touch or
+// click (a page may start sound only after a user gesture; SDL's audio then
+// makes its AudioContext, which the gesture lets run) and plays the cues
+// and music the window plays. While the page is hidden the device is paused
+// and its AudioContext suspended (no music from a tab in the background, no
+// battery spent on silence). The status also carries the audio's state and
+// the cues played so far ("sounds", as sim's summary counts them). A trace's
+// run opens no device, as sim does.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -48,6 +57,8 @@
 #include "app/front_end.hpp"
 #include "app/game_session.hpp"
 #include "app/sim_run.hpp"
+#include "app/sound_summary.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl/front_end.hpp"
 #include "run/ex_game_manager.hpp"
@@ -79,15 +90,23 @@ void Report(Page& p) {
     EX_GameManager* gm = e.FindObjectOfType<EX_GameManager>();
     const EX_LevelManager* catalogue = e.FindObjectOfType<EX_LevelManager>();
     const std::string screen(FrontScreenName(e));
+    const auto& audio = e.GetModule<platform::audio::AudioModule>();
+    // "off" before the first touch (or in a trace's run), "running", "paused"
+    // (the page hidden), or why the device did not open.
+    const std::string audioState = audio.devicePlaying() ? "running"
+                                   : audio.deviceOpen()  ? "paused"
+                                   : !audio.deviceError().empty() ? "failed: " + audio.deviceError()
+                                                                  : "off";
+    const std::string sounds = app::SoundsSummary(e).dump();
     MAIN_THREAD_EM_ASM(
         {
             if (Module["tillriderReport"])
-                Module["tillriderReport"](UTF8ToString($0), $1, $2, $3, $4, $5);
+                Module["tillriderReport"](UTF8ToString($0), $1, $2, $3, $4, $5, UTF8ToString($6), UTF8ToString($7));
         },
         screen.c_str(), gm ? static_cast<double>(gm->handScore) : -1.0, catalogue ? catalogue->currentLevelNumber : -1,
         p.finished ? 1 : 0,
         static_cast<double>(p.sim ? p.sim->session().gameFrame() : p.play ? p.play->gameFrame() : -1),
-        e.input().GetRawButton() ? 1 : 0);
+        e.input().GetRawButton() ? 1 : 0, audioState.c_str(), sounds.c_str());
 }
 
 // The moment on the screen drawn again and again, each frame waited for (a
@@ -150,7 +169,21 @@ void Frame(void*) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    g_page->hidden = e->hidden != 0;
+    Page& p = *g_page;
+    p.hidden = e->hidden != 0;
+    if (p.play) {
+        // The mixer stops, and so does the browser's audio output (SDL makes
+        // one AudioContext, kept in Module.SDL2; none before the first touch).
+        p.engine->GetModule<platform::audio::AudioModule>().SetPaused(p.hidden);
+        EM_ASM(
+            {
+                const c = Module["SDL2"] && Module["SDL2"].audioContext;
+                if (c) ($0 ? c.suspend() : c.resume()).catch(() => {});
+            },
+            p.hidden ? 1 : 0);
+        // The status shows it at once: no frame runs while hidden.
+        Report(p);
+    }
     return EM_FALSE;
 }
 
@@ -254,6 +287,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         p.engine = &p.play->engine();
+        // The device opens at the player's first touch; until then the cues are counted only.
+        p.engine->GetModule<platform::audio::AudioModule>().OpenDeviceAtFirstPress();
         p.front.SetStep([](platform::Engine&, float dt) {
             if (!g_page->play->Step(dt)) std::fprintf(stderr, "tillrider: %s\n", g_page->play->error().c_str());
         });

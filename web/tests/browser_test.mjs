@@ -7,7 +7,12 @@
 //    down/move/up a finger), each event once the game reaches its frame.
 //    It checks the screens a player sees, in order (the loading bar, the
 //    game's loading screen, start, play, level complete), the money counter
-//    rising, the level's end, and that a screenshot of the ride is not blank.
+//    rising, the level's end, and that a screenshot of the ride is not blank;
+//    and the sound: no audio before the first touch (the browser allows it
+//    only after a gesture, and the test leaves that rule on), the device and
+//    the browser's AudioContext running after it, the ride's cues played
+//    (as many as the native sim of the same trace counts), both paused
+//    while the page is hidden and running again when it shows.
 // 2. trace: ?trace=URL makes the page replay a trace as `tillrider sim
 //    --input` does; the JSON line it prints on the console must be the native
 //    program's, byte for byte.
@@ -72,7 +77,7 @@ async function launch() {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'],
+      '--ignore-gpu-blocklist'],
   });
 }
 
@@ -174,6 +179,12 @@ async function touchRun(browser, base) {
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   const cdp = await page.createCDPSession();
+  // The page hidden or shown as a tab switch does it.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
   const started = Date.now();
   // Lockstep: each game frame waits for the touches of its frame (the gate).
   await page.goto(`${base}?lockstep`, { waitUntil: 'domcontentloaded' });
@@ -189,6 +200,9 @@ async function touchRun(browser, base) {
   }));
   check(layout.scrollW <= layout.w && layout.scrollH <= layout.h && !layout.banner,
     'touch: the page neither scrolls nor shows a banner', JSON.stringify(layout));
+
+  const quiet = await page.evaluate(() => ({ audio: window.tillrider.audio, context: window.tillrider.audioContext }));
+  check(quiet.audio === 'off' && quiet.context === 'none', 'touch: no audio before the first touch', JSON.stringify(quiet));
 
   const box = { w: layout.w, h: layout.h };
   // The trace's screen is the game's 9:16 view; the view fills this window.
@@ -234,6 +248,32 @@ async function touchRun(browser, base) {
     writeFileSync(join(opt.shots, 'ride.png'), shot);
     writeFileSync(join(opt.shots, 'end.png'), await page.screenshot({ type: 'png' }));
   }
+  // Sound: the first touch opened the device; the ride's cues played.
+  const nativeSounds = JSON.parse(execFileSync(opt.native, ['sim', '--input', join(opt.traces, opt.touch)], { encoding: 'utf8' })).sounds;
+  const heard = await page.evaluate(() => ({ audio: window.tillrider.audio, context: window.Module.SDL2 && window.Module.SDL2.audioContext
+    ? window.Module.SDL2.audioContext.state : 'none', sounds: window.tillrider.sounds,
+    // The loudest sample of the last buffer SDL handed the browser (the ride's music sounds on).
+    peak: (() => {
+      const b = window.Module.SDL2 && window.Module.SDL2.audio && window.Module.SDL2.audio.currentOutputBuffer;
+      return b ? b.getChannelData(0).reduce((m, v) => Math.max(m, Math.abs(v)), 0) : -1;
+    })() }));
+  check(heard.audio === 'running' && heard.context === 'running' && heard.peak > 0.001,
+    'touch: after the first touch the audio runs and the mix reaches the browser',
+    `device ${heard.audio}, AudioContext ${heard.context}, last buffer's peak ${heard.peak.toFixed(3)}`);
+  check(heard.sounds.collect > 0 && heard.sounds.win === 1 && heard.sounds.collect === nativeSounds.collect,
+    'touch: the ride\'s cues played (the collect ticks as the native sim counts them, the win)',
+    `page ${JSON.stringify(heard.sounds)}, native ${JSON.stringify(nativeSounds)}`);
+  // Hidden, the device pauses and the AudioContext is suspended; shown, both run again.
+  const audioNow = () => page.evaluate(() => `${window.tillrider.audio}/${window.Module.SDL2.audioContext.state}`);
+  await setHidden(true);
+  await sleep(300);
+  const hiddenAudio = await audioNow();
+  await setHidden(false);
+  await sleep(300);
+  const shownAudio = await audioNow();
+  check(hiddenAudio === 'paused/suspended' && shownAudio === 'running/running',
+    'touch: the audio pauses while the page is hidden', `hidden ${hiddenAudio}, shown ${shownAudio}`);
+
   const order = st.screens.filter((s, i, a) => a.indexOf(s) === i);
   const want = ['loading', 'start', 'play', 'levelComplete'];
   check(JSON.stringify(order) === JSON.stringify(want), 'touch: the screens come in order', order.join(' > '));
@@ -259,11 +299,6 @@ async function touchRun(browser, base) {
   check(canvas[0] === 810 && canvas[1] === 1440, 'touch: the canvas is drawn at the device pixel ratio (2)', JSON.stringify(canvas));
 
   // A hidden page runs no frames; shown again, it goes on.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
-    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
   await setHidden(true);
   await sleep(100);
   const f0 = await page.evaluate(() => window.tillrider.frames);
