@@ -598,6 +598,19 @@ std::string WinTrace(int level) {
     return Trace(name);
 }
 
+// The multiplier on the label of step n of a level's tower, counted from
+// the ground up (placements/multiplier_tower.json): x1 to x3 by halves, x4
+// to x10, then by twos.
+double TowerMultiplier(int n) {
+    if (n <= 0) return 1.0;
+    if (n <= 5) return 1.0 + 0.5 * (n - 1);
+    if (n <= 12) return n - 2.0;
+    return 10.0 + 2.0 * (n - 12);
+}
+
+// The reward of a won level: its pile times the highest lit step's multiplier.
+long long WinReward(int pile, int lit) { return static_cast<long long>(pile * TowerMultiplier(lit)); }
+
 TEST_P(SimLevelWin, ItsTraceWinsIt) {
     const LevelWinCase c = GetParam();
     const std::string args = "--set level=" + std::to_string(c.level) + " --input " + Quoted(WinTrace(c.level));
@@ -623,12 +636,16 @@ TEST_P(SimLevelWin, ItsTraceWinsIt) {
     EXPECT_EQ(s["steps"]["lit"], c.lit);
     EXPECT_EQ(s["steps"]["underRider"], c.underRider);
     EXPECT_EQ(s["steps"]["offPlace"], 0.0);
+    EXPECT_EQ(s["reward"], WinReward(c.pile, c.lit)) << "the pile times the highest lit step";
+    EXPECT_EQ(s["wallet"], s["reward"]) << "paid into an empty wallet";
 
     // 20 s in, the same ride is still on its way to the finish line.
     const SimRun early = Sim(args + " --seconds 20");
     ASSERT_EQ(early.status, 0) << early.err;
     EXPECT_EQ(early.summary["state"], "Play");
     EXPECT_EQ(early.summary["pileCount"], 0);
+    EXPECT_EQ(early.summary["reward"], 0);
+    EXPECT_EQ(early.summary["wallet"], 0);
     EXPECT_LT(early.summary["runner"][2].get<float>(), c.finishLineZ);
 }
 
@@ -723,6 +740,9 @@ TEST(Sim, ThreeLevelsInARow) {
     EXPECT_FLOAT_EQ(s["handScore"].get<float>(), 168.f);
     EXPECT_EQ(s["pileCount"], 168);
     EXPECT_EQ(s["ads"]["interstitial"]["shown"], 2) << "one per next-level button";
+    // Levels 1 and 2 lit 9 and 12 steps, the third 52: each win paid into the wallet.
+    EXPECT_EQ(s["reward"], WinReward(168, 52));
+    EXPECT_EQ(s["wallet"], WinReward(24, 9) + WinReward(32, 12) + WinReward(168, 52));
     std::vector<int> starts;
     for (const json& e : s["analytics"])
         if (e["name"] == "level_start") starts.push_back(e["value"]);
