@@ -4,6 +4,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "ui/ex_ui_manager.hpp"
+#include "ui/pause_menu.hpp"
 
 namespace {
 bool Shown(const platform::Ref<platform::GameObject>& go) { return go && go->activeInHierarchy(); }
@@ -20,6 +21,7 @@ std::string_view FrontScreenName(platform::Engine& engine) {
     if (Shown(ui->gameOverPanel)) return "gameOver";
     if (Shown(ui->revivePanel)) return "revive";
     if (Shown(ui->levelCompletePanel)) return "levelComplete";
+    if (const PauseMenu* pause = engine.FindObjectOfType<PauseMenu>(); pause && pause->paused()) return "paused";
     if (Shown(ui->playButton)) return "start";
     return "play";
 }

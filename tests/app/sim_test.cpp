@@ -503,9 +503,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadPressCase{"UnknownButton", "# the start screen is up\n30 press PlayButon\n",
                                    "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
                                    "'PlayButton', 'PlayPill')"},
-                      // The play button (its pill with it) hides itself once pressed.
+                      // The play button (its pill with it) hides itself once pressed; the ride shows the pause button.
                       BadPressCase{"HiddenButton", "10 press PlayButton\n20 press PlayPill\n",
-                                   "2: no active button named 'PlayPill' on the screen at frame 20 (no button is active)"},
+                                   "2: no active button named 'PlayPill' on the screen at frame 20 (active buttons: 'PauseButton')"},
                       BadPressCase{"NoName", "5 press\n", "1: expected 'FRAME press NAME' with the name of a button's object"},
                       BadPressCase{"Backwards", "5 press A\n3 press B\n",
                                    "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"}),
@@ -747,6 +747,25 @@ TEST(Sim, ThreeLevelsInARow) {
     for (const json& e : s["analytics"])
         if (e["name"] == "level_start") starts.push_back(e["value"]);
     EXPECT_EQ(starts, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Sim, APauseHoldsTheRideAndTheLevelStillWins) {
+    // Paused by its button from frame 601 to 901 (level_01_pause_resume.txt):
+    // the rider stands still through those five seconds, and the ride won
+    // after the resume pays what the plain win pays.
+    const std::string trace = " --input " + Quoted(Trace("level_01_pause_resume.txt"));
+    const SimRun early = Sim("--seconds 11" + trace), late = Sim("--seconds 14" + trace);
+    ASSERT_EQ(early.status, 0) << early.err;
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_EQ(early.summary["state"], "Play");
+    EXPECT_EQ(early.summary["screen"], "paused");
+    EXPECT_EQ(early.summary["runner"], late.summary["runner"]);
+    EXPECT_GT(early.summary["runner"][2].get<float>(), 10.f) << "it had ridden before the pause";
+    const SimRun won = Sim("--seconds 60" + trace);
+    ASSERT_EQ(won.status, 0) << won.err;
+    EXPECT_EQ(won.summary["state"], "Win");
+    EXPECT_EQ(won.summary["pileCount"], 24);
+    EXPECT_EQ(won.summary["reward"], WinReward(24, 9));
 }
 
 }  // namespace

@@ -148,6 +148,11 @@ public:
     Random& random() { return random_; }
     SettingsStore& settings() { return *settings_; }
     void SetSettings(std::unique_ptr<SettingsStore> s) { settings_ = std::move(s); }
+    // Whether the application has the user's attention: its window focused
+    // and shown (the page visible, in a browser). The window front end keeps
+    // it; headless runs stay focused. Game code polls it (a pause on focus loss).
+    void SetApplicationFocus(bool focused) { applicationFocused_ = focused; }
+    bool applicationFocused() const { return applicationFocused_; }
     SceneManager& scenes() { return *scenes_; }
 
     // ---- modules ----
@@ -187,6 +192,7 @@ public:
     bool IsLoaded(int sceneId) const;
 
 private:
+    bool applicationFocused_ = true;
     friend class GameObject;
     friend class Component;
     friend class Transform;
