@@ -502,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadPress,
     ::testing::Values(BadPressCase{"UnknownButton", "# the start screen is up\n30 press PlayButon\n",
                                    "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
-                                   "'PlayButton', 'PlayPill')"},
+                                   "'PlayButton', 'PlayPill', 'SettingsButton')"},
                       // The play button (its pill with it) hides itself once pressed; the ride shows the pause button.
                       BadPressCase{"HiddenButton", "10 press PlayButton\n20 press PlayPill\n",
                                    "2: no active button named 'PlayPill' on the screen at frame 20 (active buttons: 'PauseButton')"},
