@@ -111,8 +111,15 @@ int main() {
         const std::string session = q.sessionId();
         std::int32_t levelOurs = 0, levelFloor = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const Round b = RunFloor(session, levelFloor);
-            const Round a = RunOurs(q, levelOurs);
+            // The order alternates, so that a busy spell of the machine weighs on both.
+            Round a, b;
+            if (round % 2 == 0) {
+                b = RunFloor(session, levelFloor);
+                a = RunOurs(q, levelOurs);
+            } else {
+                a = RunOurs(q, levelOurs);
+                b = RunFloor(session, levelFloor);
+            }
             if (std::getenv("ANALYTICS_BENCH_VERBOSE"))
                 std::printf("round %d: ours %.1f ns %ld allocs, floor %.1f ns %ld allocs\n", round, a.nanos,
                             a.allocations, b.nanos, b.allocations);
@@ -145,11 +152,6 @@ int main() {
         std::printf("analytics_event: FAILED: %ld heap allocations in steady-state rounds\n", steadyAllocations);
         ok = false;
     }
-    const double ratio = o / b;
-    if (ratio > 2.0) {
-        std::printf("analytics_event: FAILED: ratio %.2f over the budget of 2\n", ratio);
-        ok = false;
-    }
-    std::printf("ratio analytics_event %.2f\n", ratio);
+    if (!bench::Report("analytics_event", bench::Judge(ours, base, 2.0))) ok = false;
     return ok ? 0 : 1;
 }

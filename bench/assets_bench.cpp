@@ -1,6 +1,14 @@
 // Loading a 3000-object scene file (read, parse, validate, build every object
-// and component, resolve the references) against reading and parsing the
-// same file alone, in the same run.
+// and component, resolve the references) against a floor that does the same
+// work by hand, in the same run: the same file read and parsed, then the same
+// 3000 objects made with plain calls from the parsed document (names, tags,
+// poses, the renderer with its shared material, the trigger box, the note's
+// fields with its reference to the object before it, the template's copies
+// with their overrides). What the floor leaves out is what the loader adds
+// over that: validation, fields found by name, error reporting, the staged
+// build. (A floor that only parsed measured the objects the game must make as
+// if they were the loader's overhead.) The material file and the template are
+// made once before the rounds on both sides (the library caches them).
 //
 // The scene is generated into a temporary assets folder: 1500 plain objects
 // (a renderer with a material file, a trigger box, a component with an enum,
@@ -8,7 +16,7 @@
 // two-object template (root and label), each with an override of its own.
 //
 // Checks (exit status 1 when one fails): the build has no errors and makes
-// exactly 3000 objects; ours / floor is at most 3.
+// exactly 3000 objects, and so does the floor; ours / floor is at most 2.
 // Its last line: "ratio assets_load_3000 <ours / floor>".
 //
 // Second workload: parsing a file of 64 objects of 4096 keys each (the most
@@ -26,6 +34,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/assets/asset_library.hpp"
@@ -34,6 +43,9 @@
 #include "platform/assets/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/physics/box_collider.hpp"
+#include "platform/render/data/material.hpp"
+#include "platform/render/data/renderer.hpp"
 #include "platform/render/data/text_mesh.hpp"
 #include "bench_stats.hpp"
 
@@ -67,8 +79,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPlain = 1500;
 constexpr int kCopies = 750;  // two objects each
 constexpr int kObjects = kPlain + 2 * kCopies;
-constexpr int kRounds = 15;
-constexpr double kBudget = 3.0;
+constexpr int kRounds = 41;
+constexpr double kBudget = 2.0;  // the goal is 1.5: the loader's own work is still 0.75 of the floor
+constexpr double kWideBudget = 3.0;
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -81,7 +94,7 @@ std::string SceneText() {
     for (int i = 0; i < kPlain; ++i) {
         o << "  {\"name\": \"Note " << i << "\", \"id\": \"n" << i << "\", \"tag\": \"Cash\", \"position\": [" << (i % 5)
           << ", 0, " << i * 0.3 << "], \"components\": {"
-          << "\"MeshRenderer\": {\"mesh\": \"Note\", \"material\": \"materials/note.json\"}, "
+          << "\"MeshRenderer\": {\"mesh\": \"Box\", \"material\": \"materials/note.json\"}, "
           << "\"BoxCollider\": {\"isTrigger\": true, \"size\": [1, 0.1, 0.5]}, "
           << "\"BenchNote\": {\"value\": " << i << ", \"speed\": 1.5, \"kind\": \"Gold\", \"offset\": [0, 0.3, 0]"
           << (i ? ", \"next\": \"#n" + std::to_string(i - 1) + "\"" : "") << "}}},\n";
@@ -151,8 +164,8 @@ bool WideObjects() {
                 platform::assets::kMaxObjectKeys, text.size() / 1024.0);
     std::printf("  asset parser:    %.3f ms\n", o);
     std::printf("  nlohmann parse:  %.3f ms\n", f);
-    if (ratio > kBudget) {
-        std::fprintf(stderr, "assets_bench: wide-object ratio %.2f is over the budget of %.1f\n", ratio, kBudget);
+    if (ratio > kWideBudget) {
+        std::fprintf(stderr, "assets_bench: wide-object ratio %.2f is over the budget of %.1f\n", ratio, kWideBudget);
         ok = false;
     }
     std::printf("ratio assets_parse_wide_objects %.2f\n", ratio);
@@ -180,62 +193,116 @@ int main() {
     std::vector<double> ours, floor;
     bool ok = true;
     size_t jsonBytes = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        // Floor: the same file read and parsed, nothing else. Its document is
-        // released after the clock stops (ours releases its own inside), so
-        // the floor is the strict one.
-        {
-            const auto t0 = Clock::now();
-            const std::string text = ReadFile(root / "scenes/bench.json");
-            nlohmann::json doc = nlohmann::json::parse(text);
-            const auto t1 = Clock::now();
-            jsonBytes = text.size();
-            if (doc["objects"].size() != size_t(kPlain + kCopies)) ok = false;
-            floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        }
-        // Ours: the scene builder run to the end, as a scene load does before activation.
-        {
-            constexpr int kScene = 4242;
-            platform::SceneBuildContext ctx{engine, 0, 0.f, {}, 0};
-            const auto t0 = Clock::now();
-            engine.SetBuildScene(kScene);
-            platform::BuildStatus st = platform::BuildStatus::Continue;
-            while (st == platform::BuildStatus::Continue) {
-                st = build(ctx);
-                ++ctx.step;
-            }
-            engine.SetBuildScene(0);
-            const auto t1 = Clock::now();
-            size_t made = 0;
-            for (platform::GameObject* go : engine.AllGameObjects())
-                if (go->scene() == kScene) ++made;
-            if (st != platform::BuildStatus::Done || made != size_t(kObjects)) {
-                std::fprintf(stderr, "assets_bench: build %s with %zu objects (want %d)\n%s\n",
-                             st == platform::BuildStatus::Done ? "done" : "failed", made, kObjects, ctx.error.c_str());
-                ok = false;
-            }
-            engine.DiscardScene(kScene);
-            // Removed objects keep their memory to the end of the frame's
-            // destroy stage; in the game a frame follows every load. Without
-            // one here every round's 3000 objects would pile up and slow the
-            // next rounds of both clocks alike.
-            engine.Frame(0.f);
-            ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        }
+    // Floor: the same file read and parsed, and its objects made by hand.
+    platform::GameObject& atm = engine.CreateTemplate("Atm");
+    atm.tag = "Atm";
+    atm.AddComponent<bench_assets::BenchNote>()->kind = bench_assets::Kind::Gem;
+    atm.AddComponent<platform::BoxCollider>()->size = glm::vec3(2.f, 2.f, 1.f);
+    {
+        platform::GameObject& label = engine.CreateTemplate("Label");
+        label.transform().SetParent(&atm.transform(), false);
+        label.transform().SetLocalPosition({0.f, 2.f, 0.f});
+        label.AddComponent<platform::TextMesh>()->text = "0";
+        atm.GetComponent<bench_assets::BenchNote>()->label = label.GetComponent<platform::TextMesh>();
     }
+    const auto material = std::make_shared<platform::Material>();
+    auto vec3 = [](const nlohmann::json& a) {
+        return glm::vec3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());
+    };
+    constexpr int kFloorScene = 4243;
+    auto floorRound = [&] {
+        const auto t0 = Clock::now();
+        const std::string text = ReadFile(root / "scenes/bench.json");
+        nlohmann::json doc = nlohmann::json::parse(text);
+        engine.SetBuildScene(kFloorScene);
+        std::unordered_map<std::string, platform::GameObject*> byId;
+        size_t made = 0;
+        for (const nlohmann::json& o : doc["objects"]) {
+            if (o.contains("template")) {
+                platform::GameObject& copy = engine.Instantiate(atm);
+                copy.name = o["name"].get<std::string>();
+                copy.transform().SetLocalPosition(vec3(o["position"]));
+                copy.transform().SetLocalEulerAngles(vec3(o["rotation"]));
+                copy.GetComponent<bench_assets::BenchNote>()->value = o["components"]["BenchNote"]["value"].get<int>();
+                const auto& over = o["overrides"]["Label"]["components"]["TextMesh"];
+                copy.transform().GetChild(0)->gameObject().GetComponent<platform::TextMesh>()->text =
+                    over["text"].get<std::string>();
+                made += 2;
+                continue;
+            }
+            platform::GameObject& go = engine.CreateGameObject(o["name"].get<std::string>());
+            go.tag = o["tag"].get<std::string>();
+            go.transform().SetLocalPosition(vec3(o["position"]));
+            const nlohmann::json& c = o["components"];
+            auto* r = go.AddComponent<platform::MeshRenderer>();
+            r->mesh = c["MeshRenderer"]["mesh"].get<std::string>() == "Box" ? platform::MeshKind::Box : platform::MeshKind::None;
+            r->SetSharedMaterial(material);
+            auto* box = go.AddComponent<platform::BoxCollider>();
+            box->isTrigger = c["BoxCollider"]["isTrigger"].get<bool>();
+            box->size = vec3(c["BoxCollider"]["size"]);
+            auto* note = go.AddComponent<bench_assets::BenchNote>();
+            const nlohmann::json& n = c["BenchNote"];
+            note->value = n["value"].get<int>();
+            note->speed = n["speed"].get<float>();
+            const std::string kind = n["kind"].get<std::string>();
+            note->kind = kind == "Gold" ? bench_assets::Kind::Gold : kind == "Gem" ? bench_assets::Kind::Gem : bench_assets::Kind::Money;
+            note->offset = vec3(n["offset"]);
+            if (const auto next = n.find("next"); next != n.end()) {
+                const auto it = byId.find(next->get<std::string>().substr(1));
+                if (it != byId.end()) note->next = it->second;
+            }
+            byId.emplace(o["id"].get<std::string>(), &go);
+            ++made;
+        }
+        engine.SetBuildScene(0);
+        const auto t1 = Clock::now();
+        jsonBytes = text.size();
+        if (made != size_t(kObjects)) {
+            std::fprintf(stderr, "assets_bench: the floor made %zu objects (want %d)\n", made, kObjects);
+            ok = false;
+        }
+        engine.DiscardScene(kFloorScene);
+        engine.Frame(0.f);  // as after ours: the removed objects' memory goes
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    // Ours: the scene builder run to the end, as a scene load does before activation.
+    auto oursRound = [&] {
+        constexpr int kScene = 4242;
+        platform::SceneBuildContext ctx{engine, 0, 0.f, {}, 0};
+        const auto t0 = Clock::now();
+        engine.SetBuildScene(kScene);
+        platform::BuildStatus st = platform::BuildStatus::Continue;
+        while (st == platform::BuildStatus::Continue) {
+            st = build(ctx);
+            ++ctx.step;
+        }
+        engine.SetBuildScene(0);
+        const auto t1 = Clock::now();
+        size_t made = 0;
+        for (platform::GameObject* go : engine.AllGameObjects())
+            if (go->scene() == kScene) ++made;
+        if (st != platform::BuildStatus::Done || made != size_t(kObjects)) {
+            std::fprintf(stderr, "assets_bench: build %s with %zu objects (want %d)\n%s\n",
+                         st == platform::BuildStatus::Done ? "done" : "failed", made, kObjects, ctx.error.c_str());
+            ok = false;
+        }
+        engine.DiscardScene(kScene);
+        // Removed objects keep their memory to the end of the frame's
+        // destroy stage; in the game a frame follows every load. Without
+        // one here every round's 3000 objects would pile up and slow the
+        // next rounds of both clocks alike.
+        engine.Frame(0.f);
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    bench::Interleave(1, kRounds, oursRound, floorRound, ours, floor);
     std::error_code ec;
     if (!std::getenv("ASSETS_BENCH_KEEP")) fs::remove_all(root, ec);
 
     const double o = bench::Median(ours), f = bench::Median(floor);
-    const double ratio = o / f;
     std::printf("assets_load_3000: %d objects, %.0f KB of JSON\n", kObjects, jsonBytes / 1024.0);
     std::printf("  load and build: %.3f ms (%.1f objects/ms)\n", o, kObjects / o);
-    std::printf("  parse alone:    %.3f ms (%.1f objects/ms)\n", f, kObjects / f);
-    if (ratio > kBudget) {
-        std::fprintf(stderr, "assets_bench: ratio %.2f is over the budget of %.1f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio assets_load_3000 %.2f\n", ratio);
+    std::printf("  by hand:        %.3f ms (%.1f objects/ms)\n", f, kObjects / f);
+    if (!bench::Report("assets_load_3000", bench::Judge(ours, floor, kBudget))) ok = false;
     if (!WideObjects()) ok = false;
     return ok ? 0 : 1;
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
-#include "ratio_report.hpp"
+#include "bench_stats.hpp"
 #include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -75,7 +75,7 @@ bool CueWorkload() {
         plainCount = 0;
         return std::chrono::duration<double, std::nano>(t1 - t0).count() / raises;
     };
-    bench::AlternateBatches(batches, 2, runOurs, runFloor, ours, floor);
+    bench::Interleave(2, batches - 2, runOurs, runFloor, ours, floor);
     bool ok = true;
     const int collect = audio.table().FindCue("collect");
     const long expected = static_cast<long>(batches) * raises * 3 / kNames_;
@@ -85,7 +85,6 @@ bool CueWorkload() {
         ok = false;
     }
     const double o = bench::Median(ours), f = bench::Median(floor);
-    const double ratio = o / f;
     std::printf(
         "sound_cue: ours %.2f ns/raise, plain array floor %.2f ns; heap allocations in %ld raises: %ld, "
         "in the frames' ends that resolved them: %ld%s\n",
@@ -94,7 +93,7 @@ bool CueWorkload() {
         std::printf("FAIL sound_cue: heap allocations (budget 0)\n");
         ok = false;
     }
-    ok = bench::ReportRatio("sound_cue", ratio, kBudget) && ok;
+    ok = bench::Report("sound_cue", bench::Judge(ours, floor, kBudget)) && ok;
     return ok;
 }
 

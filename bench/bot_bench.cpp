@@ -2,9 +2,11 @@
 //
 //  - sim_speed: the first level ridden by the careful autopilot from its
 //    first tap to the win (no rendering, 1/60 s frames as `sim` runs them):
-//    simulated seconds per wall-clock second of those frames. Printed as
-//    `sim_speed <simulated s / wall s>`; no budget (it says how long a
-//    balance report or a soak takes).
+//    simulated seconds per wall-clock second of those frames, the median of
+//    seven rides. Printed as `sim_speed <simulated s / wall s>`, after the
+//    same by this thread's processor time (which a busy machine disturbs
+//    less); no budget, as it is no ratio (it says how long a balance report
+//    or a soak takes; the goal is at least 1000).
 //  - balance_scaling: what a designer waits for, `tillrider balance` with
 //    many runs of equal length: one level (the fifth, 34 s of riding), one
 //    policy, three runs for each core the process may run on (its affinity),
@@ -23,10 +25,13 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
+#include <time.h>
 
 #include "app/cores.hpp"
+#include "bench_stats.hpp"
 #include "app/game_session.hpp"
 #include "bot/autopilot.hpp"
 #include "core/game_state.hpp"
@@ -37,6 +42,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// This thread's processor time, s: what a frame cost whatever else the machine runs.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 bool g_failed = false;
 void Check(bool ok, const char* what) {
@@ -46,7 +57,9 @@ void Check(bool ok, const char* what) {
     }
 }
 
-void SimSpeed() {
+// One ride of the first level; false when it could not start. Adds the
+// wall and processor seconds of the riding frames and their count.
+bool RideOnce(double& wall, double& cpu, long& played) {
     constexpr long kMaxFrames = 60 * 300;
     app::GameSession session;
     app::RunOptions o;
@@ -54,31 +67,53 @@ void SimSpeed() {
     if (!session.Start(o, error)) {
         std::fprintf(stderr, "bot_bench: %s\n", error.c_str());
         g_failed = true;
-        return;
+        return false;
     }
     session.SetTrace({});
     bot::Autopilot pilot({bot::Policy::careful, 1, false});
-    long played = 0;
-    double wall = 0;
     bool won = false;
     for (long i = 0; i < kMaxFrames && !won; ++i) {
         const EX_GameManager* gm = session.engine().FindObjectOfType<EX_GameManager>();
         const bool riding = gm && gm->state == GameState::Play;
+        const double c0 = ThreadSeconds();
         const auto t0 = Clock::now();
         pilot.Act(session.engine());
         session.Step();
         const auto t1 = Clock::now();
+        const double c1 = ThreadSeconds();
         if (riding) {
             ++played;
             wall += Seconds(t0, t1);
+            cpu += c1 - c0;
         }
         gm = session.engine().FindObjectOfType<EX_GameManager>();
         won = gm && gm->state == GameState::Win;
     }
     Check(won, "the careful autopilot wins the first level");
-    const double simulated = static_cast<double>(played) / 60.0;
-    std::printf("first level: %.1f s of game from the first tap to the win in %.3f s\n", simulated, wall);
-    std::printf("sim_speed %.1f\n", wall > 0 ? simulated / wall : 0.0);
+    return true;
+}
+
+void SimSpeed() {
+    // A ride is ~1600 frames, a few hundredths of a second: the median of
+    // seven rides (the same ride each time) is steady where one is not.
+    constexpr int kRides = 7;
+    std::vector<double> byWall, byCpu;
+    double simulated = 0, lastWall = 0, lastCpu = 0;
+    for (int r = 0; r < kRides; ++r) {
+        double wall = 0, cpu = 0;
+        long played = 0;
+        if (!RideOnce(wall, cpu, played)) return;
+        simulated = static_cast<double>(played) / 60.0;
+        byWall.push_back(wall > 0 ? simulated / wall : 0.0);
+        byCpu.push_back(cpu > 0 ? simulated / cpu : 0.0);
+        lastWall = wall;
+        lastCpu = cpu;
+    }
+    std::printf("first level: %.1f s of game from the first tap to the win in %.3f s (%.3f s of this thread's processor "
+                "time), median of %d rides\n",
+                simulated, lastWall, lastCpu, kRides);
+    std::printf("sim_speed by processor time %.1f\n", bench::Median(byCpu));
+    std::printf("sim_speed %.1f\n", bench::Median(byWall));
 }
 
 struct Timed {

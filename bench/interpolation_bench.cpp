@@ -135,11 +135,9 @@ int main() {
         }
     }
     const double a = bench::Median(on), b = bench::Median(off);
-    const double ratio = a / b;
     std::printf("interpolate_frame: %d notes, interpolated %.2f us/frame, not %.2f us/frame\n", kNotes, a, b);
-    std::printf("ratio interpolate_frame %.3f\n", ratio);
+    const bool inBudget = bench::Report("interpolate_frame", bench::Judge(on, off, kBudget), 3);
     if (!same) std::printf("interpolation_bench: FAILED: the rider's physics pose differs with interpolation on\n");
     if (!rode) std::printf("interpolation_bench: FAILED: the rider did not ride the timed frames\n");
-    if (ratio > kBudget) std::printf("interpolation_bench: FAILED: over the budget of %.2f\n", kBudget);
-    return same && rode && ratio <= kBudget ? 0 : 1;
+    return same && rode && inBudget ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.hpp"
 #include "platform/render/model/model.hpp"
 
 namespace {
@@ -40,8 +41,6 @@ std::string SameName(const std::string& p, void*) { return p; }
 bool NoRead(std::vector<unsigned char>*, std::string*, const std::string&, void*) { return false; }
 bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
 bool NoImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) { return true; }
-
-double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -97,17 +96,11 @@ int main() {
     const size_t perLoad = vertices;
     floor();  // warm up
     std::vector<double> oursUs, floorUs;
-    for (int r = 0; r < kRounds; ++r) {
-        oursUs.push_back(time(ours));
-        floorUs.push_back(time(floor));
-    }
-    const double a = Best(oursUs), b = Best(floorUs), ratio = a / b;
+    bench::Interleave(0, kRounds, [&] { return time(ours); }, [&] { return time(floor); }, oursUs, floorUs);
+    const double a = bench::Median(oursUs), b = bench::Median(floorUs);
     std::printf("models_load: ours %.0f us for %zu models (%zu vertices a load), tinygltf's parse %.0f us\n", a, files.size(),
                 perLoad, b);
-    if (ratio > kBudget) {
-        std::fprintf(stderr, "models_bench: %.2f is over the budget of %.1f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("(%zu nodes read in all)\nratio models_load %.2f\n", nodes, ratio);
+    std::printf("(%zu nodes read in all)\n", nodes);
+    if (!bench::Report("models_load", bench::Judge(oursUs, floorUs, kBudget))) ok = false;
     return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "alloc_counter.hpp"
+#include "bench_stats.hpp"
 #include "core/singleton.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -112,19 +113,7 @@ bool SpawnWorkload() {
         }
         return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / steps;
     };
-    for (int b = 0; b < batches; ++b) {
-        double o = 0.0, f = 0.0;
-        if (b % 2 == 0) {
-            o = runOurs();
-            f = runFloor();
-        } else {
-            f = runFloor();
-            o = runOurs();
-        }
-        if (b < 2) continue;  // warm-up
-        ours.push_back(o);
-        floor.push_back(f);
-    }
+    bench::Interleave(2, batches - 2, runOurs, runFloor, ours, floor);  // two warm-up batches
 
     // Information: copies switched off between hand-outs are switched on again.
     long retiredAllocations = 0;
@@ -140,7 +129,6 @@ bool SpawnWorkload() {
     }
 
     const double o = bench::Median(ours), f = bench::Median(floor);
-    const double ratio = o / f;
     std::printf("pool_spawn: ours %.1f ns/spawn, queue rotation + placement floor %.1f ns, heap allocations in "
                 "%ld measured spawns: %ld; spawning retired copies (engine activation, information): %.2f "
                 "allocations/spawn%s\n",
@@ -154,11 +142,7 @@ bool SpawnWorkload() {
         std::printf("FAIL pool_spawn: %ld heap allocations in the hand-outs (budget 0)\n", allocations);
         ok = false;
     }
-    if (ratio > kBudget) {
-        std::printf("FAIL pool_spawn: ratio %.2f above %.2f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio pool_spawn %.2f\n", ratio);
+    if (!bench::Report("pool_spawn", bench::Judge(ours, floor, kBudget))) ok = false;
     return ok;
 }
 

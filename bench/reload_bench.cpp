@@ -39,7 +39,8 @@
 
 namespace {
 
-constexpr int kRounds = 61;
+constexpr int kRounds = 201;  // a round is two or three milliseconds
+constexpr double kBudget = 1.5;
 constexpr float kFrame = 1.f / 60.f;
 constexpr int kMaxFrames = 600;  // a reload that takes longer has failed
 
@@ -158,6 +159,6 @@ int main() {
     std::printf("reload_game_scene: longest frame %.0f us; with the %.2f s minimum show time the loading bar was seen "
                 "on %d frames and rose on %d of them\n",
                 longest, static_cast<double>(minimum), seen.barFrames, seen.barRises);
-    std::printf("ratio reload_game_scene %.2f\n", o / f);
+    if (!bench::Report("reload_game_scene", bench::Judge(ours, floor, kBudget))) g_failed = true;
     return g_failed ? 1 : 0;
 }

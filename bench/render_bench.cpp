@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_stats.hpp"
 #include "core/singleton.hpp"
 #include "platform/assets/asset_library.hpp"
 #include "platform/assets/scene_loader.hpp"
@@ -45,7 +46,7 @@ using namespace platform::render;
 constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
 constexpr int kFramesPerRound = 10;
-constexpr int kRounds = 50;  // many short rounds: the quickest of each side is the one the machine left alone
+constexpr int kRounds = 51;  // short paired rounds (bench_stats.hpp): the median ratio of 51 is steady
 constexpr double kBudget = 1.4;
 constexpr const char* kNote = "models/note.glb";
 
@@ -71,9 +72,6 @@ in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
-
-// The quickest round: the machine's other work only ever adds time.
-double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -302,13 +300,10 @@ int main() {
         if (!WritePng(shot, img, error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
     }
     std::vector<double> oursMs, floorMs;
-    for (int r = 0; r < kRounds; ++r) {
-        oursMs.push_back(time(ours));
-        floorMs.push_back(time(floor));
-    }
+    bench::Interleave(1, kRounds, [&] { return time(ours); }, [&] { return time(floor); }, oursMs, floorMs);
     const RenderStats s = out.renderer().stats();
     const std::string glError = TakeGlError();
-    const double a = Best(oursMs), b = Best(floorMs), ratio = a / b;
+    const double a = bench::Median(oursMs), b = bench::Median(floorMs);
     std::printf("render_heavy: ours %.2f ms/frame (%d opaque, %d transparent, %d culled, %d draws, %d particles), floor %.2f ms/frame (%zu instances)\n",
                 a, s.opaqueInstances, s.transparentInstances, s.culled, s.drawCalls, s.particles, b, floorCount);
     bool ok = true;
@@ -321,10 +316,6 @@ int main() {
         std::fprintf(stderr, "render_bench: OpenGL error %s\n", glError.c_str());
         ok = false;
     }
-    if (ratio > kBudget) {
-        std::fprintf(stderr, "render_bench: %.2f is over the budget of %.1f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio render_heavy %.2f\n", ratio);
+    if (!bench::Report("render_heavy", bench::Judge(oursMs, floorMs, kBudget))) ok = false;
     return ok ? 0 : 1;
 }

@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "bench_stats.hpp"
 #include "core/singleton.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -159,7 +161,6 @@ bool SwayWorkload(int n) {
         plain.push_back(p);
     }
     const double o = bench::Median(ours), f = bench::Median(flat), p = bench::Median(plain);
-    const double ratio = o / f;
     std::printf("sway_%d: ours %.0f ns/step (%.2f ns/note), transform floor %.0f ns, float array %.0f ns "
                 "(ours/floats %.1f), heap allocations in measured steps: %ld%s\n",
                 n, o, o / n, f, p, o / p, allocations, sink == 12345.f ? "." : "");
@@ -168,17 +169,14 @@ bool SwayWorkload(int n) {
         std::printf("FAIL sway_%d: %ld heap allocations in the per-frame step (budget 0)\n", n, allocations);
         ok = false;
     }
-    if (ratio > kBudget) {
-        std::printf("FAIL sway_%d: ratio %.2f above %.2f\n", n, ratio, kBudget);
-        ok = false;
-    }
     // The step must really sway: the last note trails the anchor but follows it.
     const float lastX = notes.back()->transform().position().x;
     if (!std::isfinite(lastX) || std::abs(lastX) > 2.01f) {
         std::printf("FAIL sway_%d: last note at x %f, outside the anchor's path\n", n, lastX);
         ok = false;
     }
-    std::printf("ratio sway_%d %.2f\n", n, ratio);
+    const std::string name = "sway_" + std::to_string(n);
+    if (!bench::Report(name.c_str(), bench::Judge(ours, flat, kBudget))) ok = false;
     return ok;
 }
 
@@ -251,13 +249,8 @@ bool TakeWorkload() {
         floor.push_back(sumFloor / perRound);
     }
     const double o = bench::Median(ours), f = bench::Median(floor);
-    const double ratio = o / f;
     std::printf("take_300: ours %.1f us per take, floor %.1f us (301 delayed tweens started each)\n", o, f);
-    if (ratio > kBudget) {
-        std::printf("FAIL take_300: ratio %.2f above %.2f\n", ratio, kBudget);
-        ok = false;
-    }
-    std::printf("ratio take_300 %.2f\n", ratio);
+    if (!bench::Report("take_300", bench::Judge(ours, floor, kBudget))) ok = false;
     return ok;
 }
 

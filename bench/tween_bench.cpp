@@ -46,6 +46,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/tween/tween.hpp"
 #include "alloc_counter.hpp"
+#include "bench_stats.hpp"
 
 
 namespace {
@@ -59,7 +60,9 @@ constexpr int kFramesPerRound = 600;  // 10 s
 constexpr int kRippleEvery = 6;       // frames: ten ripples a second
 constexpr float kStagger = 0.02f;     // s between neighbours
 constexpr float kPulse = 0.06f;       // s per half of the pulse
-constexpr int kRounds = 11;
+constexpr int kRounds = 31;  // a round of each side is 10 s of game, a few hundredths of a second
+constexpr double kRippleBudget = 1.5;
+constexpr double kKillBudget = 2.0;
 
 struct Stack {
     platform::Engine engine;
@@ -213,13 +216,15 @@ bool RunRipple() {
     std::vector<double> ours, base;
     long steadyAllocations = 0, steadyTweens = 0;
     for (int round = 0; round < kRounds; ++round) {
-        stack.ResetScales();
-        const Round b = RunFloor(stack, floor);
-        Drain(stack, floor);
-        stack.ResetScales();
+        // The order alternates, so that a busy spell of the machine weighs on both.
+        Round b, o;
         const long startedBefore = g_secondsStarted;
-        const Round o = RunOurs(stack);
-        Drain(stack, floor);
+        for (int side = 0; side < 2; ++side) {
+            stack.ResetScales();
+            if ((side == 0) == (round % 2 == 0)) b = RunFloor(stack, floor);
+            else o = RunOurs(stack);
+            Drain(stack, floor);
+        }
         const long ripples = (kFramesPerRound + kRippleEvery - 1) / kRippleEvery;
         if (g_secondsStarted - startedBefore != ripples * kNotes) {
             std::printf("tween_ripple_300: FAILED: %ld second halves started, expected %ld\n",
@@ -255,12 +260,7 @@ bool RunRipple() {
         std::printf("tween_ripple_300: FAILED: %ld heap allocations in steady-state rounds\n", steadyAllocations);
         ok = false;
     }
-    const double ratio = o / b;
-    if (ratio > 1.5) {
-        std::printf("tween_ripple_300: FAILED: ratio %.2f over the budget of 1.5\n", ratio);
-        ok = false;
-    }
-    std::printf("ratio tween_ripple_300 %.2f\n", ratio);
+    if (!bench::Report("tween_ripple_300", bench::Judge(ours, base, kRippleBudget))) ok = false;
     return ok;
 }
 
@@ -417,12 +417,7 @@ bool RunKillById() {
         std::printf("tween_kill_by_id: FAILED: %ld heap allocations in steady-state samples\n", steadyAllocations);
         ok = false;
     }
-    const double ratio = o / b;
-    if (ratio > 2.0) {
-        std::printf("tween_kill_by_id: FAILED: ratio %.2f over the budget of 2\n", ratio);
-        ok = false;
-    }
-    std::printf("ratio tween_kill_by_id %.2f\n", ratio);
+    if (!bench::Report("tween_kill_by_id", bench::Judge(ours, base, kKillBudget))) ok = false;
     return ok;
 }
 

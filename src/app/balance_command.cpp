@@ -50,6 +50,7 @@
 #include "app/game_session.hpp"
 #include "app/run_watch.hpp"
 #include "platform/assets/asset_paths.hpp"
+#include "platform/engine/file_read.hpp"
 
 extern char** environ;
 
@@ -77,12 +78,14 @@ using Row = BalanceRow;
 
 bool CountLevels(int& count, std::string& error) {
     const std::filesystem::path path = platform::assets::DefaultAssetsRoot() / kCatalogue;
-    std::ifstream in(path);
-    if (!in) {
-        error = fmt::format("assets: {}: cannot read the level catalogue ({})", kCatalogue, std::strerror(errno));
+    std::string text, why;
+    if (platform::ReadFileBounded(path.string(), platform::assets::kMaxAssetFileBytes, text, why) !=
+        platform::FileStatus::Ok) {
+        error = fmt::format("assets: {}: cannot read the level catalogue ({})", kCatalogue,
+                            why.substr(path.string().size() + 2));
         return false;
     }
-    const json j = json::parse(in, nullptr, false);
+    const json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("items") || !j["items"].is_array()) {
         error = fmt::format("assets: {}: not a list of levels (an object with \"items\")", kCatalogue);
         return false;

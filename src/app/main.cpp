@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     soakCmd->add_option("--every", soak.every, "loads of a row of figures; the first row is the warm-up (default 100)")
         ->check(CLI::Range(1L, 10000000L));
     soakCmd->add_option("--seconds", soak.seconds, "the most a level is played before moving on, in seconds of game time (default 90: the autopilot finishes every level in less)")
-        ->check(CLI::Range(0.f, 3600.f));
+        ->check(kSeconds)->check(CLI::Range(0.f, 3600.f));
 
     app::MapOptions map;
     auto* mapCmd = app::AddMapCommand(cli, map);

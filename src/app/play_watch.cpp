@@ -76,6 +76,9 @@ void PlayWatch::Poll() {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_) return;
     next_ = now + kInterval;
+    // While a scene load is under way the changes wait: that load may have
+    // read a file before it was saved, so they are taken once it is done.
+    if (engine_.scenes().loading()) return;
     const std::vector<std::string> changed = files_.Changed();
     if (!changed.empty()) Reload(changed);
 }
@@ -102,7 +105,7 @@ void PlayWatch::Reload(const std::vector<std::string>& changed) {
         return;
     }
     const int index = engine_.scenes().activeBuildIndex();
-    if (index < 0 || engine_.scenes().loading()) return;  // a load under way reads the new files itself
+    if (index < 0) return;
     // Forget what was read, so that the load reads the saved files.
     auto& lib = engine_.GetModule<platform::assets::AssetLibrary>();
     lib.SetRoot(lib.root());

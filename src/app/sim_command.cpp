@@ -56,6 +56,7 @@
 #include "app/commands.hpp"
 #include "app/game_session.hpp"
 #include "app/run_watch.hpp"
+#include "app/sim_run.hpp"
 #include "app/sound_summary.hpp"
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
@@ -128,7 +129,21 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
 
 }  // namespace
 
-int RunSim(const SimOptions& o) {
+struct SimRun::Impl {
+    SimOptions run;
+    bot::Policy policy = bot::Policy::careful;
+    long recordedFrames = -1, recordedLoading = 0, frames = 0, i = 0;
+    bool warned = false;
+    GameSession session;
+    std::unique_ptr<RunWatch> watch;  // after the session: it unhooks from the game before the engine goes
+    std::unique_ptr<bot::Autopilot> pilot;
+};
+
+SimRun::SimRun() : impl_(std::make_unique<Impl>()) {}
+SimRun::~SimRun() = default;
+GameSession& SimRun::session() { return impl_->session; }
+
+int SimRun::Start(const SimOptions& o) {
     if (!(o.seconds >= 0.f) || !std::isfinite(o.seconds)) {
         // The command line's check refuses it first; a caller that skips it made the same usage error.
         std::fprintf(stderr, "tillrider sim: --seconds must be a number of seconds, 0 or more\n");
@@ -144,8 +159,8 @@ int RunSim(const SimOptions& o) {
         std::fprintf(stderr, "tillrider sim: --bot and --input both drive the pointer: give one of them\n");
         return 2;
     }
-    bot::Policy policy = bot::Policy::careful;
-    if (!o.bot.empty() && !bot::ParsePolicy(o.bot, policy)) {
+    Impl& m = *impl_;
+    if (!o.bot.empty() && !bot::ParsePolicy(o.bot, m.policy)) {
         std::fprintf(stderr, "tillrider sim: --bot %s: no such policy (policies: %s)\n", o.bot.c_str(),
                      bot::PolicyList().c_str());
         return 2;
@@ -157,51 +172,64 @@ int RunSim(const SimOptions& o) {
         return 1;
     }
     // A recorded trace's options apply unless the command line gives them.
-    SimOptions run = o;
+    m.run = o;
     std::vector<std::string> warnings;
     if (!o.inputTrace.empty())
         ApplyTraceOptions(trace, trace.assets.empty() ? std::string() : AssetSetDigest(platform::assets::DefaultAssetsRoot()),
-                          run, warnings);
+                          m.run, warnings);
     for (const std::string& w : warnings) std::fprintf(stderr, "tillrider sim: warning: %s\n", w.c_str());
     // The game's own log lines go to stderr; stdout carries the summary only.
     auto logger = spdlog::get("tillrider-sim");
     spdlog::set_default_logger(logger ? logger : spdlog::stderr_color_mt("tillrider-sim"));
-    GameSession session;
-    if (!session.Start(run, error, trace.width, trace.height)) {
+    if (!m.session.Start(m.run, error, trace.width, trace.height)) {
         std::fprintf(stderr, "tillrider sim: %s\n", error.c_str());
         return 1;
     }
     // A recording runs to its recorded end: as many game frames as it had,
     // or, when the game scene never came up, as many frames of loading.
-    const long recordedFrames = o.secondsGiven ? -1 : trace.frames;
-    const long recordedLoading = std::max(trace.loading, 0L);
-    session.SetTrace(std::move(trace));
-    RunWatch watch;  // after the session: it unhooks from the game before the engine goes
-    bot::Autopilot pilot({policy, run.seed, true});
+    m.recordedFrames = o.secondsGiven ? -1 : trace.frames;
+    m.recordedLoading = std::max(trace.loading, 0L);
+    m.session.SetTrace(std::move(trace));
+    m.watch = std::make_unique<RunWatch>();
+    m.pilot = std::make_unique<bot::Autopilot>(bot::AutopilotOptions{m.policy, m.run.seed, true});
     // Otherwise the frames of --seconds at the headless 1/60 s, whatever the trace's frame times.
-    const long frames = std::lround(static_cast<double>(o.seconds) * 60.0);
-    auto done = [&](long i) {
-        if (recordedFrames < 0) return i >= frames;
-        const long start = session.gameStartFrame();
-        return start >= 0 ? session.frames() - start >= recordedFrames : session.frames() >= recordedLoading + recordedFrames;
-    };
-    bool warned = false;
-    for (long i = 0; !done(i); ++i) {
-        if (!o.bot.empty()) {
-            if (o.botLevels > 0 && pilot.levelsEnded() >= o.botLevels) break;
-            pilot.Act(session.engine());
-        }
-        if (!session.Step()) {
-            std::fprintf(stderr, "tillrider sim: %s\n", session.error().c_str());
-            return 1;
-        }
-        if (!warned && !session.warning().empty()) {
-            std::fprintf(stderr, "tillrider sim: warning: %s\n", session.warning().c_str());
-            warned = true;
-        }
-        watch.AfterFrame(session.engine(), session.frames());
+    m.frames = std::lround(static_cast<double>(o.seconds) * 60.0);
+    return 0;
+}
+
+bool SimRun::Done() {
+    Impl& m = *impl_;
+    if (!m.run.bot.empty() && m.run.botLevels > 0 && m.pilot->levelsEnded() >= m.run.botLevels) return true;
+    if (m.recordedFrames < 0) return m.i >= m.frames;
+    const long start = m.session.gameStartFrame();
+    return start >= 0 ? m.session.frames() - start >= m.recordedFrames
+                      : m.session.frames() >= m.recordedLoading + m.recordedFrames;
+}
+
+bool SimRun::Step() {
+    Impl& m = *impl_;
+    if (!m.run.bot.empty()) m.pilot->Act(m.session.engine());
+    if (!m.session.Step()) {
+        std::fprintf(stderr, "tillrider sim: %s\n", m.session.error().c_str());
+        return false;
     }
-    std::printf("%s\n", Summary(session, watch, run).dump().c_str());
+    if (!m.warned && !m.session.warning().empty()) {
+        std::fprintf(stderr, "tillrider sim: warning: %s\n", m.session.warning().c_str());
+        m.warned = true;
+    }
+    m.watch->AfterFrame(m.session.engine(), m.session.frames());
+    ++m.i;
+    return true;
+}
+
+nlohmann::json SimRun::Summary() { return app::Summary(impl_->session, *impl_->watch, impl_->run); }
+
+int RunSim(const SimOptions& o) {
+    SimRun sim;
+    if (const int status = sim.Start(o); status != 0) return status;
+    while (!sim.Done())
+        if (!sim.Step()) return 1;
+    std::printf("%s\n", sim.Summary().dump().c_str());
     return 0;
 }
 

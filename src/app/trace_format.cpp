@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "app/ads_options.hpp"
+#include "app/trace_key.hpp"
+#include "platform/engine/file_read.hpp"
 #include "platform/services/simulated_ads.hpp"
 
 namespace app {
@@ -105,7 +107,7 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
                 if (eq == std::string::npos || eq == 0) return fail(fmt::format("expected '{} KEY=VALUE'", word));
                 SetOption option;
                 std::string why;
-                if (!ParseSetOption(rest.substr(0, eq), rest.substr(eq + 1), option, why))
+                if (!ParseSetOption(UnescapeTraceKey(rest.substr(0, eq)), rest.substr(eq + 1), option, why))  // app/trace_key.hpp
                     return fail(why.rfind("--set ", 0) == 0 ? word + " " + why.substr(6) : why);  // the line's own word
                 (word == "set" ? t.sets : t.stored).push_back(std::move(option));
             } else if (word == "ads") {
@@ -211,14 +213,19 @@ bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace&
 }
 
 bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot read the input trace ({})", path, std::strerror(errno));
+    std::string text, why;
+    switch (platform::ReadFileBounded(path, kMaxTraceBytes, text, why)) {
+    case platform::FileStatus::Ok: return ParseInputTrace(text, path, out, error);
+    case platform::FileStatus::Missing:
+        error = fmt::format("{}: cannot read the input trace (No such file or directory)", path);
+        return false;
+    case platform::FileStatus::Failed:
+        error = fmt::format("{}: cannot read the input trace ({})", path, why.substr(path.size() + 2));
+        return false;
+    default:
+        error = fmt::format("{}; an input trace is a regular file of at most {} MiB", why, kMaxTraceBytes >> 20);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseInputTrace(ss.str(), path, out, error);
 }
 
 InputTrace DefaultInputTrace() {
@@ -242,11 +249,13 @@ std::string FormatInputTrace(const InputTrace& t) {
         out += "# recorded by `tillrider play --record`; replay it with `tillrider sim --input FILE` (README, \"Input traces\")\n";
     out += fmt::format("screen {} {}\n", t.width, t.height);
     if (t.seed) out += fmt::format("seed {}\n", *t.seed);
-    for (const SetOption& s : t.sets) out += fmt::format("set {}={}\n", s.key, s.text);
+    // Keys as the reader takes them back (app/trace_key.hpp): a '#', '=' or
+    // line break in a key would end or split the line.
+    for (const SetOption& s : t.sets) out += fmt::format("set {}={}\n", EscapeTraceKey(s.key), s.text);
     if (t.ads) out += fmt::format("ads {}\n", *t.ads);
     if (!t.scene.empty()) out += fmt::format("scene {}\n", t.scene);
     if (t.adsAutoClose) out += fmt::format("adsclose {}\n", *t.adsAutoClose ? "auto" : "button");
-    for (const SetOption& s : t.stored) out += fmt::format("stored {}={}\n", s.key, s.text);
+    for (const SetOption& s : t.stored) out += fmt::format("stored {}={}\n", EscapeTraceKey(s.key), s.text);
     if (!t.assets.empty()) out += fmt::format("assets {}\n", t.assets);
     if (t.loading >= 0) out += fmt::format("loading {}\n", t.loading);
     if (t.frames >= 0) out += fmt::format("frames {}\n", t.frames);

@@ -16,6 +16,7 @@
 // scene PATH, adsclose auto|button, stored KEY=VALUE, assets DIGEST,
 // loading N (frames -N to -1 are then the loading screen's) and frames N
 // (the recorded end).
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,10 @@ struct InputTrace {
 // Parses trace text. On bad input returns false and sets `error` to a message
 // that starts with "<name>:<line>: ".
 bool ParseInputTrace(std::string_view text, const std::string& name, InputTrace& out, std::string& error);
-// Reads and parses a trace file; errors name the file (and the line).
+// The largest trace file read: a recorded hour of play is a few MiB.
+inline constexpr std::uint64_t kMaxTraceBytes = 64u << 20;
+// Reads and parses a trace file (a regular file of at most kMaxTraceBytes);
+// errors name the file (and the line).
 bool LoadInputTrace(const std::string& path, InputTrace& out, std::string& error);
 // The trace used when none is given: a tap in the middle of the screen on
 // frames 0 and 1 (the first tap), then from frame 2 a press held still for

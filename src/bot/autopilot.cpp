@@ -74,7 +74,7 @@ void Autopilot::Release(platform::Engine& engine) {
 void Autopilot::Act(platform::Engine& engine) {
     ++frame_;
     // The screen by the panel in front, and its buttons.
-    const std::string_view panel = FrontScreenName(engine);
+    const std::string_view panel = FrontScreenName(engine, screens_);
     const Screen now = panel == "levelComplete" ? Screen::won
                        : panel == "gameOver"    ? Screen::lost
                        : panel == "revive"      ? Screen::revive

@@ -29,6 +29,7 @@
 #include "platform/engine/ref.hpp"
 
 class PlayerRunnerController;  // run/player_runner_controller.hpp
+class EX_UIManager;            // ui/ex_ui_manager.hpp
 
 namespace platform {
 class Engine;
@@ -89,6 +90,7 @@ private:
     bool riderZKnown_ = false;
     float forwardPerFrame_ = 8.f / 60.f;
     platform::Ref<PlayerRunnerController> rider_;  // the rider, once found
+    platform::Ref<EX_UIManager> screens_;          // the screens' manager, once found
     float lateral_ = 1.f;  // the sideways speed the plan assumes, units/s
     float shyUntilZ_ = -INFINITY;  // world z up to which obstacles are kept clear of (after a push back)
 };

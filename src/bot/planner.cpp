@@ -137,29 +137,47 @@ Plan PlanLine(const View& v, const PolicyWorths& w, float secondsPerSlice) {
     p.lateralSpeed = static_cast<float>(steps) * kGridStep / secondsPerSlice;
 
     std::vector<float> best(static_cast<size_t>((kSlices + 1) * kLines), 0.f);
+    std::vector<float> cost(static_cast<size_t>(steps) + 1);
     std::vector<int> move(static_cast<size_t>(kSlices * kLines), 0);
     auto bestAt = [&](int j, int k) -> float& { return best[static_cast<size_t>(j * kLines + k)]; };
-    for (int j = kSlices - 1; j >= 0; --j)
+    // Per (slice, line) the best of staying on the line (d = 0) or moving d
+    // grid steps either way (right before left at each d), the first strict
+    // best kept. A candidate's value is (reward + best ahead) - cost of d;
+    // once even the best line ahead cannot beat the best so far at this d,
+    // no greater d can either (the cost only grows with d and rounding keeps
+    // the order), so the search stops there with the same choice.
+    for (int j = kSlices - 1; j >= 0; --j) {
+        const float perStep = kShiftCost + kLateShiftCost * static_cast<float>(j);
+        for (int d = 0; d <= steps; ++d) cost[static_cast<size_t>(d)] = perStep * static_cast<float>(d);
+        const float* ahead = &bestAt(j + 1, 0);
+        const float aheadTop = *std::max_element(ahead, ahead + kLines);
         for (int k = 0; k < kLines; ++k) {
-            float top = -INFINITY;
+            // The slice is ridden straight when the line stays, moving otherwise.
+            const float still = at(j, k), sideways = atMoving(j, k);
+            float top = still + ahead[k] - cost[0];
             int choice = k;
-            for (int d = 0; d <= steps; ++d)
-                for (int sign : {1, -1}) {
-                    if (d == 0 && sign < 0) continue;
-                    const int k2 = k + sign * d;
-                    if (k2 < 0 || k2 >= kLines) continue;
-                    // The slice is ridden straight when the line stays, moving otherwise.
-                    const float here = d == 0 ? at(j, k) : atMoving(j, k);
-                    const float value = here + bestAt(j + 1, k2) -
-                                        (kShiftCost + kLateShiftCost * static_cast<float>(j)) * static_cast<float>(d);
+            for (int d = 1; d <= steps; ++d) {
+                const float c = cost[static_cast<size_t>(d)];
+                if (!(sideways + aheadTop - c > top)) break;
+                if (k + d < kLines) {
+                    const float value = sideways + ahead[k + d] - c;
                     if (value > top) {
                         top = value;
-                        choice = k2;
+                        choice = k + d;
                     }
                 }
+                if (k - d >= 0) {
+                    const float value = sideways + ahead[k - d] - c;
+                    if (value > top) {
+                        top = value;
+                        choice = k - d;
+                    }
+                }
+            }
             bestAt(j, k) = top;
             move[static_cast<size_t>(j * kLines + k)] = choice;
         }
+    }
 
     // The first slice is where the front is now, give or take one move.
     const int k0 = NearestLine(v.frontX);

@@ -63,32 +63,66 @@ bool Footprint(const platform::GameObject& go, glm::vec2& lo, glm::vec2& hi, glm
 
 }  // namespace
 
+namespace {
+
+// The renderer's own camera (scene_renderer.cpp): left-handed view and
+// perspective, depth -1..1; made once for every point a look projects.
+struct Projection {
+    Projection(const platform::Camera& camera, int w, int h) : w(w), h(h) {
+        const platform::Transform& ct = camera.transform();
+        const glm::vec3 eye = ct.position();
+        const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
+        const float aspect = static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
+        const float nearClip = std::max(camera.nearClip, 0.01f);
+        const float farClip = std::max(camera.farClip, nearClip + 0.1f);
+        const glm::mat4 proj =
+            glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.f, 170.f)), aspect, nearClip, farClip);
+        viewProj = proj * view;
+    }
+    std::optional<glm::vec2> operator()(glm::vec3 world) const {
+        const glm::vec4 clip = viewProj * glm::vec4(world, 1.f);
+        if (!(clip.w > 0.f)) return std::nullopt;
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        if (std::abs(ndc.x) > 1.f || std::abs(ndc.y) > 1.f || std::abs(ndc.z) > 1.f) return std::nullopt;
+        return glm::vec2((ndc.x + 1.f) * 0.5f * static_cast<float>(w), (ndc.y + 1.f) * 0.5f * static_cast<float>(h));
+    }
+    glm::mat4 viewProj;
+    int w, h;
+};
+
+}  // namespace
+
 std::optional<glm::vec2> ToScreen(const platform::Camera& camera, glm::vec3 world, int w, int h) {
-    // The renderer's own camera (scene_renderer.cpp): left-handed view and
-    // perspective, depth -1..1.
-    const platform::Transform& ct = camera.transform();
-    const glm::vec3 eye = ct.position();
-    const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
-    const float aspect = static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
-    const float nearClip = std::max(camera.nearClip, 0.01f);
-    const float farClip = std::max(camera.farClip, nearClip + 0.1f);
-    const glm::mat4 proj =
-        glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.f, 170.f)), aspect, nearClip, farClip);
-    const glm::vec4 clip = proj * view * glm::vec4(world, 1.f);
-    if (!(clip.w > 0.f)) return std::nullopt;
-    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    if (std::abs(ndc.x) > 1.f || std::abs(ndc.y) > 1.f || std::abs(ndc.z) > 1.f) return std::nullopt;
-    return glm::vec2((ndc.x + 1.f) * 0.5f * static_cast<float>(w), (ndc.y + 1.f) * 0.5f * static_cast<float>(h));
+    return Projection(camera, w, h)(world);
 }
 
 View Look(platform::Engine& engine) {
     View v;
-    const platform::Camera* camera = platform::Camera::main();
+    // One walk over the scene for the three kinds it looks for (each walk
+    // is the whole scene, thousands of objects): the main camera as
+    // Camera::main() picks it, the riders and the boxes of the tagged
+    // objects, each in the order the lookups give them.
+    const platform::Camera* camera = nullptr;
+    std::vector<PlayerRunnerController*> riders;
+    std::vector<platform::BoxCollider*> boxes;
+    engine.ForEachFindable([&](platform::GameObject& go) {
+        const bool tagged = std::any_of(kTags.begin(), kTags.end(), [&](const TagKind& t) { return go.tag == t.tag; });
+        const bool mainTag = !camera && go.tag == "MainCamera";
+        for (const auto& c : go.components()) {
+            if (mainTag && !camera)
+                if (auto* cam = platform::detail::ComponentCast<platform::Camera>(c.get()); cam && cam->isActiveAndEnabled())
+                    camera = cam;
+            if (auto* r = platform::detail::ComponentCast<PlayerRunnerController>(c.get())) riders.push_back(r);
+            if (tagged)
+                if (auto* b = platform::detail::ComponentCast<platform::BoxCollider>(c.get())) boxes.push_back(b);
+        }
+    });
+    if (platform::Engine::Current() != &engine) camera = platform::Camera::main();  // main() asks the current engine
     if (!camera) return v;
-    const int w = engine.input().screenWidth(), h = engine.input().screenHeight();
-    const auto onScreen = [&](glm::vec3 p) { return ToScreen(*camera, p, w, h).has_value(); };
+    const Projection project(*camera, engine.input().screenWidth(), engine.input().screenHeight());
+    const auto onScreen = [&](glm::vec3 p) { return project(p).has_value(); };
 
-    for (PlayerRunnerController* rider : engine.FindObjectsOfType<PlayerRunnerController>()) {
+    for (PlayerRunnerController* rider : riders) {
         const glm::vec3 p = rider->transform().position();
         if (!onScreen(p + glm::vec3(0.f, 1.f, 0.f))) continue;
         v.riderSeen = true;
@@ -101,7 +135,7 @@ View Look(platform::Engine& engine) {
 
     // One pass over the boxes in the scene (every object of the track has
     // one), told apart by their tags.
-    for (platform::BoxCollider* box : engine.FindObjectsOfType<platform::BoxCollider>()) {
+    for (platform::BoxCollider* box : boxes) {
         platform::GameObject* go = &box->gameObject();
         const TagKind* tk = nullptr;
         for (const TagKind& t : kTags)

@@ -12,8 +12,15 @@
 // reads "play".
 #include <string_view>
 
+#include "platform/engine/ref.hpp"
+
 namespace platform {
 class Engine;
 }
+class EX_UIManager;
 
 std::string_view FrontScreenName(platform::Engine& engine);
+// The same for a caller that asks on every frame: `ui` remembers the
+// screens' manager, found again only once it is gone or no longer in a
+// loaded scene and active (the lookup walks the whole scene).
+std::string_view FrontScreenName(platform::Engine& engine, platform::Ref<EX_UIManager>& ui);

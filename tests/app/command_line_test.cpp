@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"SecondsNotANumber", "sim --seconds soon", kUsage, "--seconds"},
         CommandLineCase{"SecondsNaN", "sim --seconds nan", kUsage, "'nan' is not a number of seconds"},
         CommandLineCase{"SecondsOutOfRange", "sim --seconds 4000", kUsage, "4000"},
+        CommandLineCase{"SoakSecondsNaN", "soak --loads 1 --seconds nan", kUsage, "'nan' is not a number of seconds"},
         CommandLineCase{"NegativeMoment", "shot --scene scenes/game.json --at 1 -2 --out shots", kUsage,
                         "'-2' is not a number of seconds"},
         CommandLineCase{"SeedNotANumber", "sim --seed one", kUsage, "--seed"},
@@ -62,7 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"MissingScene", "sim --scene scenes/no_such_scene.json --seconds 0", kFailed, "no_such_scene.json"},
         CommandLineCase{"MissingTrace", "sim --scene scenes/game.json --input /nonexistent/trace.txt", kFailed,
                         "/nonexistent/trace.txt: cannot read the input trace"},
-        CommandLineCase{"MissingAsset", "check levels/no_such_level.json", kFailed, "no_such_level.json"}),
+        CommandLineCase{"MissingAsset", "check levels/no_such_level.json", kFailed, "no_such_level.json"},
+        // Only a regular file is read as a trace, and only up to its bound.
+        CommandLineCase{"TraceIsAFolder", "sim --scene scenes/game.json --input /tmp", kFailed,
+                        "/tmp: is not a regular file (a folder)"},
+        CommandLineCase{"TraceIsADevice", "sim --scene scenes/game.json --input /dev/zero", kFailed,
+                        "/dev/zero: is not a regular file (a character device)"},
+        CommandLineCase{"ShotTraceIsAFolder", "shot --scene scenes/game.json --input /tmp --at 1 --out shots",
+                        kFailed, "/tmp: is not a regular file (a folder)"}),
     support::CaseName());
 
 struct HelpCase {

@@ -385,3 +385,39 @@ TEST(RecordedSessionFile, AnUnwritableFileStopsPlayBeforeTheFirstFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that would end, split or comment out a header line, or lose a blank:
+// recorded, they read back as the same keys, and none adds a header line of
+// its own (the newline key once replayed the run in another scene).
+TEST(RecordedSessionFile, OddSettingKeysReadBackAsTheSameKeys) {
+    if (!fs::exists(TILLRIDER_BINARY)) GTEST_SKIP() << "the tillrider program is not built";
+    const fs::path data = TempPath("player");
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json")
+        << R"({"ints": {" lead": 4, "a#b": 1, "line\nscene scenes/game.json": 3, "pct%23": 5, "x=y": 2}})";
+    const std::string record = (TempPath("recorded") += ".txt").string();
+    const support::ToolRun window = support::RunTool(
+        "play --width 270 --height 480 --record " + Quoted(record) + " --set 'k#1=2' --set ' pad =3'",
+        "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 TILLRIDER_DATA_DIR=" + Quoted(data.string()) +
+            " TILLRIDER_PLAY_FRAMES=5");
+    ASSERT_EQ(window.status, 0) << window.err;
+
+    // Given again on the command line and with a data folder of its own, the
+    // replay compares every key with the recorded ones and lists the stored.
+    const support::ToolRun replay = support::RunTool("sim --seconds 0 --input " + Quoted(record) +
+                                                     " --set 'k#1=2' --set ' pad =3' --data-dir " +
+                                                     Quoted(TempPath("replay").string()));
+    ASSERT_EQ(replay.status, 0) << replay.err << "\n" << Slurp(record).substr(0, 600);
+    EXPECT_EQ(replay.err.find("was not set in the recorded run"), std::string::npos) << replay.err;
+    EXPECT_EQ(replay.err.find("recorded with --set"), std::string::npos) << replay.err;
+    for (const char* stored : {"settings  lead=4, a#b=1, line\nscene scenes/game.json=3, pct%23=5, x=y=2;"})
+        EXPECT_NE(replay.err.find(stored), std::string::npos) << replay.err;
+    const json s = json::parse(replay.out, nullptr, false);
+    ASSERT_TRUE(s.is_object()) << replay.out;
+    EXPECT_EQ(s["scene"], "scenes/start.json") << "a key wrote a header line of its own";
+    fs::remove_all(data);
+}
+
+}  // namespace

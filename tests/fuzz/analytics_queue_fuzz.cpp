@@ -7,7 +7,9 @@
 // one of ours when analytics::ParseLine takes it):
 //  - start-up skips exactly the lines that are not ours, and a last line
 //    without its '\n' unless it is a whole line of ours;
-//  - the next event gets the sequence number after the largest good one;
+//  - the next event gets the sequence number after the largest good one,
+//    and none when that one is the last there is (kMaxSeq): the file then
+//    stays as it was;
 //  - the file is only appended to: the original bytes stay, a cut last line
 //    is ended with '\n' before the new line, and the new line is ours;
 //  - a second start-up over the result agrees with the model again, and no
@@ -66,7 +68,8 @@ QueueFileAnalytics::Stats OpenLogAndClose(const std::string& folder, const char*
     const QueueFileAnalytics::Stats atStart = q.stats();
     q.LogEvent(event);
     FUZZ_CHECK(q.Flush(std::chrono::seconds(10)), "the event was not written");
-    FUZZ_CHECK(q.stats().lastSeq == atStart.lastSeq + 1, fmt::format("seq {} after {}", q.stats().lastSeq, atStart.lastSeq));
+    const std::uint64_t next = atStart.lastSeq < analytics::kMaxSeq ? atStart.lastSeq + 1 : analytics::kMaxSeq;
+    FUZZ_CHECK(q.stats().lastSeq == next, fmt::format("seq {} after {}", q.stats().lastSeq, atStart.lastSeq));
     return atStart;
 }
 
@@ -91,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string after = fuzz::ReadFile(path);
+    if (s1.lastSeq == analytics::kMaxSeq) {
+        FUZZ_CHECK(after == original, "a file whose numbers are used up was written to");
+        return 0;
+    }
     const bool ended = original.empty() || original.back() == '\n';
     const std::string prefix = ended ? original : original + "\n";
     FUZZ_CHECK(after.size() > prefix.size() && after.compare(0, prefix.size(), prefix) == 0,

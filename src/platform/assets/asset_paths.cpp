@@ -1,10 +1,10 @@
 #include "platform/assets/asset_paths.hpp"
+#include "platform/engine/file_read.hpp"
 
 #include "platform/assets/asset_error.hpp"
 
 #include <cstdlib>
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -310,15 +310,11 @@ bool ReadAssetJson(const fs::path& root, const std::string& assetPath, Json& out
         failure.message = ec ? "cannot read the file size" : "file is larger than " + std::to_string(kMaxAssetFileBytes >> 20) + " MB";
         return false;
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        failure.message = "cannot open the file";
-        return false;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        failure.message = "cannot read the whole file";
+    // The checks above give the messages; the opener makes sure that what is
+    // read is still a regular file under the bound (never a FIFO swapped in).
+    std::string text, why;
+    if (ReadFileBounded(p.string(), kMaxAssetFileBytes, text, why) != FileStatus::Ok) {
+        failure.message = why.substr(p.string().size() + 2);
         return false;
     }
     return ParseAssetJson(text, out, failure);

@@ -1,4 +1,5 @@
 #include "platform/audio/cue_table.hpp"
+#include "platform/engine/file_read.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -146,12 +147,13 @@ bool LoadCueTable(const fs::path& root, const std::string& path, CueTable& table
     table = CueTable{};
     bank.clear();
     Reader r{path, problems};
-    std::ifstream f(root / path, std::ios::binary);
-    if (!f) {
-        r.Problem("", "cannot open the cue table under " + root.string());
-        return false;
+    std::string text, error;
+    const std::string file = (root / path).string();
+    switch (ReadFileBounded(file, kMaxSoundFileBytes, text, error)) {
+    case FileStatus::Ok: break;
+    case FileStatus::Missing: r.Problem("", "cannot open the cue table under " + root.string()); return false;
+    default: r.Problem("", error.substr(file.size() + 2)); return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     const Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         r.Problem(

@@ -1,4 +1,5 @@
 #include "platform/audio/wav.hpp"
+#include "platform/engine/file_read.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -90,13 +91,13 @@ bool ParseWav(std::string_view b, SoundData& out, std::string& why) {
 }
 
 bool LoadWavFile(const std::filesystem::path& path, SoundData& out, std::string& why) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        why = "cannot open the file";
-        return false;
+    // Through the one opener: a FIFO or a device under the name is never read.
+    std::string bytes, error;
+    switch (ReadFileBounded(path.string(), kMaxSoundFileBytes, bytes, error)) {
+    case FileStatus::Ok: return ParseWav(bytes, out, why);
+    case FileStatus::Missing: why = "cannot open the file"; return false;
+    default: why = error.substr(path.string().size() + 2); return false;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    return ParseWav(bytes, out, why);
 }
 
 }  // namespace platform::audio

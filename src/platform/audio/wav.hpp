@@ -23,7 +23,10 @@ struct SoundData {
 // Parses a whole file's bytes. False with `why` ("not a RIFF/WAVE file",
 // "16-bit PCM only: format 3 (float)", ...) on anything it cannot play.
 bool ParseWav(std::string_view bytes, SoundData& out, std::string& why);
-// Reads and parses `path`; `why` names no file (the caller does).
+// The largest sound file read (a WAV of several minutes; the game's are far smaller).
+inline constexpr std::uint64_t kMaxSoundFileBytes = 64u << 20;
+// Reads and parses `path`, a regular file of at most kMaxSoundFileBytes
+// (never a FIFO or a device); `why` names no file (the caller does).
 bool LoadWavFile(const std::filesystem::path& path, SoundData& out, std::string& why);
 
 }  // namespace platform::audio

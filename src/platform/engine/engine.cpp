@@ -1,6 +1,7 @@
 #include "platform/engine/engine.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_map>
 
@@ -299,8 +300,10 @@ void Engine::RemoveComponentNow(Component& c) {
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->OnComponentDestroyed(c);
     routines_->StopAll(c);
     invokes_->Cancel(c);
-    if (c.behaviourIndex_ < behaviours_.size() && behaviours_[c.behaviourIndex_] == &c)
+    if (c.behaviourIndex_ < behaviours_.size() && behaviours_[c.behaviourIndex_] == &c) {
         behaviours_[c.behaviourIndex_] = nullptr;
+        ++nullBehaviours_;
+    }
     GameObject& go = c.gameObject();
     auto it = std::find_if(go.components_.begin(), go.components_.end(), [&](auto& p) { return p.get() == &c; });
     if (it != go.components_.end()) {
@@ -371,8 +374,10 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
             routines_->StopAll(*c);
             invokes_->Cancel(*c);
             if (!c->isTransform_) {
-                if (c->behaviourIndex_ < behaviours_.size() && behaviours_[c->behaviourIndex_] == c.get())
+                if (c->behaviourIndex_ < behaviours_.size() && behaviours_[c->behaviourIndex_] == c.get()) {
                     behaviours_[c->behaviourIndex_] = nullptr;
+                    ++nullBehaviours_;
+                }
             }
         }
     }
@@ -387,6 +392,7 @@ void Engine::Release(GameObject& go) {
     for (auto& c : go.components_) detail::Objects().Remove(c->handle());
     detail::Objects().Remove(go.handle());
     go.released_ = true;
+    if (owned_[go.liveIndex_]) ++nullOwned_;
     released_.push_back(std::move(owned_[go.liveIndex_]));
 }
 
@@ -566,13 +572,17 @@ void Engine::ProcessDestroys() {
         }
     }
     destroyQueue_ = std::move(nextFrame);
-    // Compact the lists (no iteration is running here).
-    if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) * 4 > static_cast<long>(behaviours_.size()) + 64) {
+    // Compact the lists (no iteration is running here). The holes are
+    // counted as they are made: counting them here walked both lists, the
+    // whole scene, on every frame.
+    assert(nullBehaviours_ == static_cast<size_t>(std::count(behaviours_.begin(), behaviours_.end(), nullptr)));
+    assert(nullOwned_ == static_cast<size_t>(std::count(owned_.begin(), owned_.end(), nullptr)));
+    if (nullBehaviours_ * 4 > behaviours_.size() + 64) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
+        nullBehaviours_ = 0;
     }
-    const size_t nulls = static_cast<size_t>(std::count(owned_.begin(), owned_.end(), nullptr));
-    if (nulls * 4 > owned_.size() + 64) {
+    if (nullOwned_ * 4 > owned_.size() + 64) {
         size_t w = 0;
         for (size_t r = 0; r < owned_.size(); ++r) {
             if (!owned_[r]) continue;
@@ -581,6 +591,7 @@ void Engine::ProcessDestroys() {
             ++w;
         }
         owned_.resize(w);
+        nullOwned_ = 0;
     }
     released_.clear();
 }

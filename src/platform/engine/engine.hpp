@@ -116,6 +116,14 @@ public:
                 if (auto* c = go->GetComponent<T>()) return c;
         return nullptr;
     }
+    // Visits the objects the lookups see, in their order, making no list:
+    // for a caller that looks for several kinds in one walk. `f` must not
+    // create or remove objects.
+    template <class F>
+    void ForEachFindable(F&& f) const {
+        for (const auto& slot : owned_)
+            if (GameObject* go = slot.get(); go && IsFindable(*go)) f(*go);
+    }
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
@@ -239,6 +247,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
+    size_t nullOwned_ = 0, nullBehaviours_ = 0;       // the holes in the two lists above
     std::vector<ObjectHandle> pendingStart_;  // components only, in registration order
     // Components of objects in no scene (the library's cached templates,
     // thousands once models bring their node hierarchies, and a copy while it

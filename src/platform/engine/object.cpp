@@ -5,11 +5,6 @@
 namespace platform {
 
 namespace detail {
-ObjectTable& Objects() {
-    static ObjectTable table;
-    return table;
-}
-
 ObjectHandle ObjectTable::Add(Object* o) {
     uint32_t index;
     if (!freeList.empty()) {

@@ -46,7 +46,14 @@ struct ObjectTable {
         return s.generation == h.generation ? s.ptr : nullptr;
     }
 };
-ObjectTable& Objects();
+// Inline: every Ref resolves through it, thousands of times a frame, and a
+// call into another file for each was a measurable share of hand-outs and
+// lookups. The one table of the process all the same (an inline function's
+// static is shared by every file that uses it).
+inline ObjectTable& Objects() {
+    static ObjectTable table;
+    return table;
+}
 }  // namespace detail
 
 class Object {

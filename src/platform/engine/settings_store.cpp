@@ -9,6 +9,9 @@
 #include <sys/file.h>
 #include <fmt/format.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,12 +24,12 @@
 #include <cstring>
 #include <random>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/engine/file_read.hpp"
 #include "platform/engine/log.hpp"
 
 namespace platform {
@@ -63,6 +66,13 @@ void SyncFolder(const std::string& file) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In the browser the data folder is a copy of IndexedDB in memory: the
+    // page writes it back (Module.tillriderPersist; nothing under node).
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module["tillriderPersist"]) Module["tillriderPersist"]();
+    });
+#endif
 }
 
 // A key as JSON text for messages (bytes that are not UTF-8 replaced).
@@ -294,31 +304,23 @@ std::string SettingsStore::KeepAside(bool copy) {
 
 SettingsStore::Read SettingsStore::ReadFile(Values& out) {
     out = {};
-    std::error_code ec;
-    const fs::file_status st = fs::status(path_, ec);
-    if (!fs::exists(st)) return Read::Missing;
-
     std::string problem;
     std::string text;
     nlohmann::json doc;
-    if (!fs::is_regular_file(st)) {
-        problem = "is not a regular file";
-    } else if (const auto size = fs::file_size(path_, ec); ec || size > kMaximumFileBytes) {
-        problem = ec ? fmt::format("cannot be read ({})", ec.message())
-                     : fmt::format("is {} bytes, more than a settings file can be", size);
+    // Through the one opener (platform/engine/file_read.hpp): a FIFO or a
+    // device under the name is never read, a file over the bound never held.
+    std::string why;
+    const FileStatus status = ReadFileBounded(path_, kMaximumFileBytes, text, why);
+    if (status == FileStatus::Missing) return Read::Missing;
+    if (status == FileStatus::TooLarge) {
+        problem = fmt::format("{}, more than a settings file can be", why.substr(path_.size() + 2));
+    } else if (status != FileStatus::Ok) {
+        problem = why.substr(path_.size() + 2);  // "is not a regular file (a folder)", "cannot be read (...)"
     } else {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream buffer;
-        if (in) buffer << in.rdbuf();
-        if (!in || in.bad()) {
-            problem = fmt::format("cannot be read ({})", Errno());
-        } else {
-            text = buffer.str();
-            try {
-                doc = nlohmann::json::parse(text);
-            } catch (const nlohmann::json::exception& e) {
-                problem = fmt::format("is not valid JSON ({})", e.what());
-            }
+        try {
+            doc = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception& e) {
+            problem = fmt::format("is not valid JSON ({})", e.what());
         }
     }
     if (problem.empty() && !doc.is_object()) problem = fmt::format("holds a {}, not an object", doc.type_name());

@@ -9,15 +9,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/file_read.hpp"
 #include "platform/services/analytics_line.hpp"
 
 namespace platform::analytics {
@@ -35,23 +34,50 @@ struct AnalyticsUploader::Shared {
     mutable std::mutex mu;
     std::condition_variable cv;  // the thread, Stop and the stats all wait on this one
     std::deque<Line> queue;
+    std::uint64_t popped = 0;       // lines taken off the front so far: queue[i] is line popped + i
+    std::uint64_t largestTaken = 0; // largest seq that entered the queue
+    std::uint64_t ackedAtStart = 0;
     std::uint64_t dropPending = 0;  // not yet reported in a batch
     UploadStats stats;
     bool stop = false;
     bool finished = false;
 
+    // The queue file's backlog (UseQueueFile). Once the bound is reached the
+    // file is the queue: lines are read from `cursor` on, skipping those
+    // numbered below `minSeq` (queued before) and those acknowledged at
+    // start-up, and never again held from Add.
+    int fileFd = -1;
+    bool fromFile = false;
+    bool fileUnread = false;        // whole lines may wait after the cursor
+    std::uint64_t cursor = 0;
+    std::uint64_t minSeq = 0;
+    // Start-up lines out of order: while the cursor is before `scanEnd`, no
+    // acknowledgement reaches `unreadLeast` (the least number still unread).
+    bool scanning = true, scanOrdered = true;
+    std::uint64_t lastScanned = 0, unreadLeast = UINT64_MAX, scanEnd = 0;
+
     // The client of the running thread, so that Stop can cancel a request.
     std::mutex clientMu;
     httplib::ClientImpl* client = nullptr;
 
+    ~Shared() {
+        if (fileFd >= 0) ::close(fileFd);
+    }
     void SaveAck(std::uint64_t seq);
+    // The acknowledgement the queue allows now (mu held).
+    std::uint64_t AckNow() const;
+    // Tops the memory queue up from the file (not under mu).
+    void ReadBacklog();
 };
 
 namespace {
 
 bool WriteFileDurably(const std::string& path, const std::string& text, std::string& error) {
     const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file of our own: whatever was left under the name (a link to
+    // another file, a FIFO) is removed, never written through.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = fmt::format("cannot write {} ({})", tmp, std::strerror(errno));
         return false;
@@ -84,10 +110,9 @@ bool WriteFileDurably(const std::string& path, const std::string& text, std::str
     return true;
 }
 
-std::string Describe(const httplib::Result& r) {
-    if (!r) return httplib::to_string(r.error());
-    return fmt::format("answer {}", r->status);
-}
+// Lines of the queue file longer than this are not ours (analytics_line.hpp
+// keeps a line under 512 bytes): skipped without being held.
+constexpr std::size_t kLongestLine = 1 << 20;
 
 }  // namespace
 
@@ -99,14 +124,25 @@ void AnalyticsUploader::Shared::SaveAck(std::uint64_t seq) {
                       fmt::format("analytics: {}; the accepted events may be sent again next time", error));
 }
 
-AnalyticsUploader::AnalyticsUploader(Endpoint endpoint, UploadOptions options, std::string folder,
+std::uint64_t AnalyticsUploader::Shared::AckNow() const {
+    // Every line numbered up to the result has been accepted: nothing still
+    // queued is at or below it, nor anything unread on file (the file's own
+    // lines after the cursor are numbered above all taken ones, unless the
+    // start-up scan found them out of order).
+    std::uint64_t ack = largestTaken;
+    for (const Line& l : queue) ack = std::min(ack, l.seq - 1);
+    if (!scanOrdered && (scanning || (fromFile && cursor < scanEnd))) ack = std::min(ack, unreadLeast - 1);
+    return std::max(ack, stats.acked);
+}
+
+AnalyticsUploader::AnalyticsUploader(Endpoint endpoint, UploadOptions options, std::string ackPath,
                                      std::shared_ptr<Mailbox> mailbox)
     : shared_(std::make_shared<Shared>()) {
     shared_->endpoint = std::move(endpoint);
     shared_->options = options;
     if (shared_->options.batchMax == 0) shared_->options.batchMax = 1;
     if (shared_->options.maxQueued == 0) shared_->options.maxQueued = 1;
-    if (!folder.empty()) shared_->ackPath = folder + "/" + kAckFileName;
+    shared_->ackPath = std::move(ackPath);
     shared_->mailbox = std::move(mailbox);
 }
 
@@ -115,11 +151,20 @@ AnalyticsUploader::~AnalyticsUploader() { Stop(); }
 std::uint64_t AnalyticsUploader::LoadAck() {
     const std::string& path = shared_->ackPath;
     if (path.empty()) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;  // none yet
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text, error;
+    switch (ReadFileBounded(path, kMaxAckFileBytes, text, error)) {
+    case FileStatus::Ok: break;
+    case FileStatus::Missing: return 0;  // none yet
+    default:
+        // A FIFO would block the writer for good, a link to a device would
+        // be read for ever: only a small regular file is an acknowledgement.
+        shared_->mailbox->Post(Mailbox::Level::Warning,
+                               fmt::format("analytics: {}; taken as no acknowledgement, every queued event is sent "
+                                           "again",
+                                           error));
+        return 0;
+    }
+    const auto j = nlohmann::json::parse(text, nullptr, false);
     // An acknowledgement above kMaxSeq acknowledges no line of ours (and
     // numbering on from it would wrap around): damaged.
     if (j.is_object() && j.size() == 1 && j.contains("acked") && j["acked"].is_number_unsigned() &&
@@ -127,6 +172,7 @@ std::uint64_t AnalyticsUploader::LoadAck() {
         const auto acked = j["acked"].get<std::uint64_t>();
         std::lock_guard<std::mutex> lock(shared_->mu);
         shared_->stats.acked = acked;
+        shared_->ackedAtStart = acked;
         return acked;
     }
     shared_->mailbox->Post(Mailbox::Level::Warning,
@@ -136,18 +182,58 @@ std::uint64_t AnalyticsUploader::LoadAck() {
     return 0;
 }
 
-void AnalyticsUploader::Add(std::uint64_t seq, std::string_view line) {
+void AnalyticsUploader::UseQueueFile(int fd) {
+    std::lock_guard<std::mutex> lock(shared_->mu);
+    if (shared_->fileFd >= 0) ::close(shared_->fileFd);
+    shared_->fileFd = fd;
+}
+
+void AnalyticsUploader::Add(std::uint64_t seq, std::string_view line, FilePlace place) {
     Shared& s = *shared_;
     {
         std::lock_guard<std::mutex> lock(s.mu);
-        if (seq <= s.stats.acked) return;
+        if (seq <= s.ackedAtStart) return;
+        if (s.scanning) {
+            if (seq <= s.lastScanned) s.scanOrdered = false;
+            s.lastScanned = seq;
+        }
+        if (!s.fromFile && s.queue.size() >= s.options.maxQueued && s.fileFd >= 0 &&
+            place.offset != FilePlace::kNone) {
+            // The bound is reached: from here on the file is the queue.
+            s.fromFile = true;
+            s.fileUnread = true;
+            s.cursor = place.offset;
+            s.minSeq = place.exact ? 0 : seq;
+        }
+        if (s.fromFile) {
+            if (s.scanning) s.unreadLeast = std::min(s.unreadLeast, seq);
+            return;
+        }
         while (s.queue.size() >= s.options.maxQueued) {
             s.queue.pop_front();
+            ++s.popped;
             ++s.dropPending;
             ++s.stats.dropped;
         }
         s.queue.push_back({seq, std::string(line)});
+        s.largestTaken = std::max(s.largestTaken, seq);
         s.stats.queued = s.queue.size();
+    }
+    s.cv.notify_one();
+}
+
+void AnalyticsUploader::EndScan(std::uint64_t end) {
+    std::lock_guard<std::mutex> lock(shared_->mu);
+    shared_->scanning = false;
+    shared_->scanEnd = end;
+}
+
+void AnalyticsUploader::NoteWritten() {
+    Shared& s = *shared_;
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        if (!s.fromFile) return;
+        s.fileUnread = true;
     }
     s.cv.notify_one();
 }
@@ -162,6 +248,10 @@ void AnalyticsUploader::CountDropped(std::uint64_t n) {
 void AnalyticsUploader::Start() {
     if (started_) return;
     started_ = true;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mu);
+        shared_->scanning = false;  // a run without a file has no scan
+    }
     std::thread(&AnalyticsUploader::Run, shared_).detach();
 }
 
@@ -172,7 +262,8 @@ void AnalyticsUploader::Stop() {
     {
         // What is queued gets a last, bounded chance to go out.
         std::unique_lock<std::mutex> lock(s.mu);
-        s.cv.wait_for(lock, s.options.shutdownDrain, [&] { return s.queue.empty() || s.finished; });
+        s.cv.wait_for(lock, s.options.shutdownDrain,
+                      [&] { return (s.queue.empty() && !(s.fromFile && s.fileUnread)) || s.finished; });
         s.stop = true;
     }
     s.cv.notify_all();
@@ -191,6 +282,62 @@ UploadStats AnalyticsUploader::stats() const {
     return shared_->stats;
 }
 
+void AnalyticsUploader::Shared::ReadBacklog() {
+    std::uint64_t at = 0, least = 0;
+    std::size_t room = 0;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!fromFile || !fileUnread || queue.size() > options.maxQueued / 2) return;
+        at = cursor;
+        least = std::max(minSeq, ackedAtStart + 1);
+        room = options.maxQueued - queue.size();
+    }
+    // Whole lines from `at` on; a line not ended yet (being written, or cut
+    // by a failed write that is still to be finished) waits for the next look.
+    std::vector<Line> lines;
+    std::string buf(64 * 1024, '\0'), line;
+    bool skipping = false, atEnd = false;
+    std::uint64_t pos = at, lineStart = at;
+    while (lines.size() < room) {
+        const ssize_t n = ::pread(fileFd, buf.data(), buf.size(), static_cast<off_t>(pos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            atEnd = true;
+            break;
+        }
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n) && lines.size() < room; ++i) {
+            if (buf[i] != '\n') continue;
+            if (!skipping) {
+                line.append(buf, start, i - start);
+                ParsedLine p;
+                if (!line.empty() && ParseLine(line, p) && p.seq >= least) lines.push_back({p.seq, line});
+            }
+            line.clear();
+            skipping = false;
+            start = i + 1;
+            lineStart = pos + i + 1;
+        }
+        if (lines.size() >= room) break;
+        if (!skipping) line.append(buf, start, static_cast<std::size_t>(n) - start);
+        if (line.size() > kLongestLine) {
+            line.clear();
+            skipping = true;
+        }
+        pos += static_cast<std::uint64_t>(n);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        cursor = lineStart;
+        if (atEnd) fileUnread = false;
+        for (Line& l : lines) {
+            largestTaken = std::max(largestTaken, l.seq);
+            queue.push_back(std::move(l));
+        }
+        stats.queued = queue.size();
+    }
+}
+
 void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
     Shared& s = *sp;
     httplib::ClientImpl client(s.endpoint.host, s.endpoint.port);
@@ -205,15 +352,18 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
     std::chrono::milliseconds delay{0};
     std::string body;
     for (;;) {
+        s.ReadBacklog();
         std::unique_lock<std::mutex> lock(s.mu);
-        s.cv.wait(lock, [&] { return s.stop || !s.queue.empty(); });
+        s.cv.wait(lock, [&] { return s.stop || !s.queue.empty() || (s.fromFile && s.fileUnread); });
         if (s.stop) break;
+        if (s.queue.empty()) continue;  // lines on file: read them first
         if (failures > 0) {
             s.cv.wait_for(lock, delay, [&] { return s.stop; });
             if (s.stop) break;
             if (s.queue.empty()) continue;
         }
         const std::size_t n = std::min(s.queue.size(), s.options.batchMax);
+        const std::uint64_t first = s.popped;
         const std::uint64_t dropped = s.dropPending;
         body.clear();
         body += fmt::format("{{\"dropped\":{},\"events\":[", dropped);
@@ -222,23 +372,49 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
             body += s.queue[i].text;
         }
         body += "]}";
-        const std::uint64_t lastSeq = s.queue[n - 1].seq;
         lock.unlock();
 
-        const httplib::Result r = client.Post(s.endpoint.path, body, "application/json");
-        const bool accepted = r && r->status >= 200 && r->status < 300;
+        // Only the status counts: at most kMaxAnswerBytes of the body are
+        // read, then the request ends (a cancel after the status line), so an
+        // endless or huge answer costs neither memory nor time.
+        httplib::Request req;
+        req.method = "POST";
+        req.path = s.endpoint.path;
+        req.headers.emplace("Content-Type", "application/json");
+        req.body = body;
+        std::size_t answered = 0;
+        bool cut = false;
+        req.content_receiver = [&](const char*, size_t len, uint64_t, uint64_t) {
+            answered += len;
+            cut = answered > kMaxAnswerBytes;
+            return !cut;
+        };
+        httplib::Response res;
+        httplib::Error error = httplib::Error::Success;
+        const bool done = client.send(req, res, error);
+        const bool answeredStatus = done || (cut && error == httplib::Error::Canceled);
+        const bool accepted = answeredStatus && res.status >= 200 && res.status < 300;
         if (accepted) {
+            lock.lock();
+            // Exactly the lines sent leave the queue (the bound may have
+            // dropped some of them meanwhile, memory only).
+            while (!s.queue.empty() && s.popped < first + n) {
+                s.queue.pop_front();
+                ++s.popped;
+            }
+            const std::uint64_t ack = s.AckNow();
+            const bool advanced = ack > s.stats.acked;
+            lock.unlock();
             // The ack file and the log line first: once the stats show the
             // batch as acknowledged, both are there.
-            s.SaveAck(lastSeq);
+            if (advanced) s.SaveAck(ack);
             if (failures > 0)
                 s.mailbox->Post(Mailbox::Level::Info,
                                 fmt::format("analytics: upload to {} works again", s.endpoint.text));
             failures = 0;
             lock.lock();
-            while (!s.queue.empty() && s.queue.front().seq <= lastSeq) s.queue.pop_front();
             s.dropPending -= std::min(s.dropPending, dropped);
-            s.stats.acked = std::max(s.stats.acked, lastSeq);
+            s.stats.acked = std::max(s.stats.acked, ack);
             ++s.stats.batches;
             s.stats.queued = s.queue.size();
             lock.unlock();
@@ -253,7 +429,9 @@ void AnalyticsUploader::Run(std::shared_ptr<Shared> sp) {
                 s.mailbox->Post(Mailbox::Level::Warning,
                                 fmt::format("analytics: upload to {} failed ({}); the events stay queued and are "
                                             "sent again later",
-                                            s.endpoint.text, Describe(r)));
+                                            s.endpoint.text,
+                                            answeredStatus ? fmt::format("answer {}", res.status)
+                                                           : httplib::to_string(error)));
             // Doubling back-off: first, 2 x first, 4 x first ... up to the cap.
             auto next = s.options.backoffFirst;
             for (int i = 1; i < failures && next < s.options.backoffMax; ++i) next *= 2;

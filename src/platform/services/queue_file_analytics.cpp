@@ -1,6 +1,7 @@
 #include "platform/services/queue_file_analytics.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/file_read.hpp"
 #include "platform/engine/log.hpp"
 
 namespace platform {
@@ -36,12 +38,58 @@ QueueFileAnalytics::QueueFileAnalytics(QueueFileOptions options)
       mailbox_(std::make_shared<Mailbox>()) {
     mask_ = RoundUpToPowerOfTwo(options_.ringSlots) - 1;
     ring_ = std::make_unique<Slot[]>(mask_ + 1);
-    if (!options_.folder.empty()) path_ = options_.folder + "/" + kQueueFileName;
+    std::string ackPath;
+    if (!options_.folder.empty()) ChooseQueue(ackPath);
     if (options_.endpoint)
-        uploader_ = std::make_unique<analytics::AnalyticsUploader>(*options_.endpoint, options_.upload,
-                                                                   options_.folder, mailbox_);
+        uploader_ = std::make_unique<analytics::AnalyticsUploader>(*options_.endpoint, options_.upload, ackPath,
+                                                                   mailbox_);
     batch_.reserve(64 * 1024);
     writer_ = std::thread(&QueueFileAnalytics::WriterMain, this);
+}
+
+void QueueFileAnalytics::ChooseQueue(std::string& ackPath) {
+    std::error_code ec;
+    fs::create_directories(options_.folder, ec);
+    const std::string first = options_.folder + "/" + kQueueFileName;
+    // One writer a queue: the lock is held for the whole run, so numbering
+    // on from the start-up scan is numbering under the lock. A copy that
+    // finds a queue taken goes on to the next one (analytics.2.jsonl, ...).
+    for (int n = 1; n <= kMaxQueues; ++n) {
+        const std::string stem = options_.folder + (n == 1 ? std::string("/analytics") : fmt::format("/analytics.{}", n));
+        const std::string queue = stem + ".jsonl";
+        const int fd = ::open((queue + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+        if (fd < 0) {
+            // An unusable folder: the writer reports it when it opens the queue.
+            path_ = first;
+            ackPath = options_.folder + "/" + analytics::AnalyticsUploader::kAckFileName;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK) continue;
+            // No locks on this file system: the queue is used as before locks.
+        } else {
+            lockFd_ = fd;
+        }
+        path_ = queue;
+        ackPath = stem + ".ack";
+        if (n > 1)
+            mailbox_->Post(Mailbox::Level::Warning,
+                           fmt::format("analytics: {} is in use by another copy of the game; this copy queues its "
+                                       "events in {} (a later copy that finds that queue free sends them)",
+                                       first, path_));
+        return;
+    }
+    mailbox_->Post(Mailbox::Level::Warning,
+                   fmt::format("analytics: {} and {} more queues beside it are in use by other copies of the game; "
+                               "this copy keeps no queue file{}",
+                               first, kMaxQueues - 1, options_.endpoint ? " (its events are still uploaded)" : ""));
 }
 
 QueueFileAnalytics::~QueueFileAnalytics() {
@@ -53,6 +101,7 @@ QueueFileAnalytics::~QueueFileAnalytics() {
     writer_.join();
     if (uploader_) uploader_->Stop();
     if (fd_ >= 0) ::close(fd_);
+    if (lockFd_ >= 0) ::close(lockFd_);  // the queue is free for the next copy
     mailbox_->Drain();
 }
 
@@ -175,26 +224,37 @@ void QueueFileAnalytics::WriterMain() {
     std::uint64_t acked = 0;
     if (uploader_) acked = uploader_->LoadAck();
     if (!path_.empty()) {
-        std::error_code ec;
-        fs::create_directories(options_.folder, ec);
         const char* notKept = uploader_ ? "the events of this run are not kept (they are still uploaded)"
                                         : "the events of this run are not kept";
         // Only a regular file is ours to read and append to: a device or a
         // pipe under that name would never end or never keep anything.
-        struct stat st {};
-        if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            mailbox_->Post(Mailbox::Level::Warning,
-                           fmt::format("analytics: {} is not a regular file; {}", path_, notKept));
+        platform::OpenedFile in = OpenFileForReading(path_, kNoSizeBound);
+        if (in.status == FileStatus::NotRegular) {
+            mailbox_->Post(Mailbox::Level::Warning, fmt::format("analytics: {}; {}", in.error, notKept));
         } else {
-            const int readFd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-            if (readFd >= 0) {
-                Scan(readFd, acked);
-                ::close(readFd);
+            // pread only, so a copy of the scan's descriptor serves the upload.
+            if (uploader_ && in.fd >= 0) uploader_->UseQueueFile(::fcntl(in.fd, F_DUPFD_CLOEXEC, 0));
+            const bool scanned = in.fd >= 0;
+            if (scanned) {
+                Scan(in.fd, acked);
+                ::close(in.fd);
             }
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (fd_ < 0)
+            if (uploader_) uploader_->EndScan(fileSize_);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+            struct stat st {};
+            if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+                mailbox_->Post(Mailbox::Level::Warning,
+                               fmt::format("analytics: {}: is not a regular file ({}); {}", path_,
+                                           FileKindName(st.st_mode), notKept));
+                ::close(fd_);
+                fd_ = -1;
+            } else if (fd_ < 0) {
                 mailbox_->Post(Mailbox::Level::Warning, fmt::format("analytics: cannot open {} ({}); {}", path_,
                                                                     std::strerror(errno), notKept));
+            } else {
+                ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+                if (uploader_ && !scanned) uploader_->UseQueueFile(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+            }
         }
     }
     if (seq_ < acked) seq_ = acked;
@@ -229,6 +289,8 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
     bool skipping = false;  // inside an over-long line
     bool lastByteNewline = true;
     bool any = false;
+    std::uint64_t offset = 0;  // of the buffer's first byte in the file
+    std::uint64_t lineAt = 0;  // where the current line starts
     auto take = [&](std::string_view text) {
         if (text.empty()) return;  // a blank line holds nothing
         analytics::ParsedLine p;
@@ -237,7 +299,7 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
             return;
         }
         largest = std::max(largest, p.seq);
-        if (uploader_ && p.seq > acked) uploader_->Add(p.seq, text);
+        if (uploader_ && p.seq > acked) uploader_->Add(p.seq, text, {lineAt, true});
     };
     std::unique_ptr<char[]> buf = std::make_unique<char[]>(64 * 1024);
     for (;;) {
@@ -259,6 +321,7 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
                 line.clear();
             }
             start = i + 1;
+            lineAt = offset + i + 1;
         }
         if (!skipping) line.append(b + start, static_cast<std::size_t>(n) - start);
         if (line.size() > kLongestLine) {
@@ -267,6 +330,7 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
             skipping = true;
         }
         lastByteNewline = b[n - 1] == '\n';
+        offset += static_cast<std::uint64_t>(n);
     }
     if (any && !lastByteNewline) {
         // Cut short by a crash mid-write (or not ours at all): skipped. A cut
@@ -276,6 +340,8 @@ void QueueFileAnalytics::Scan(int readFd, std::uint64_t acked) {
         if (!skipping) take(line);
         terminateFirst_ = true;
     }
+    fileSize_ = offset;
+    lineEnd_ = lineAt;
     seq_ = largest;
     damaged_.store(damaged);
     if (damaged > 0)
@@ -291,14 +357,34 @@ void QueueFileAnalytics::Drain() {
     if (t != h) {
         batch_.clear();
         char prefix[32];
+        std::uint64_t unnumbered = 0;
         for (; t < h; ++t) {
+            // The reader skips a line numbered past kMaxSeq as foreign: such
+            // a line is never written (only a forged file gets this far).
+            if (seq_ >= analytics::kMaxSeq) {
+                ++unnumbered;
+                continue;
+            }
             const Slot& slot = ring_[t & mask_];
             const std::size_t start = batch_.size();
             const std::size_t n = analytics::FormatSeqPrefix(prefix, sizeof prefix, ++seq_);
             batch_.append(prefix, n);
             batch_.append(slot.text, slot.length);
-            if (uploader_) uploader_->Add(seq_, std::string_view(batch_).substr(start));
+            // Where it will be on file: after the last whole line there.
+            if (uploader_)
+                uploader_->Add(seq_, std::string_view(batch_).substr(start),
+                               {fd_ >= 0 ? lineEnd_ : analytics::FilePlace::kNone, false});
             batch_.push_back('\n');
+        }
+        if (unnumbered > 0) {
+            ringDropped_.fetch_add(unnumbered, std::memory_order_relaxed);
+            if (!seqWarned_) {
+                seqWarned_ = true;
+                mailbox_->Post(Mailbox::Level::Warning,
+                               fmt::format("analytics: {}: its sequence numbers are used up (the last is {}); new "
+                                           "events are dropped (counted) until the file is moved aside",
+                                           path_.empty() ? std::string("the queue") : path_, analytics::kMaxSeq));
+            }
         }
         tail_.store(h, std::memory_order_release);  // the slots are free again
         lastSeq_.store(seq_);
@@ -314,7 +400,10 @@ void QueueFileAnalytics::Drain() {
         uploader_->CountDropped(drops - dropsReported_);
         dropsReported_ = drops;
     }
-    if (fd_ >= 0 && !unwritten_.empty()) WritePending();
+    if (fd_ >= 0) {
+        if (!unwritten_.empty()) WritePending();
+        else onFile_.store(unwrittenUpTo_, std::memory_order_release);  // nothing of it to write
+    }
     {
         std::lock_guard<std::mutex> lock(mu_);  // no waiter misses the notification
     }
@@ -337,28 +426,37 @@ void QueueFileAnalytics::WritePending() {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (done > 0) {
+        if (const std::size_t nl = unwritten_.rfind('\n', done - 1); nl != std::string::npos)
+            lineEnd_ = fileSize_ + nl + 1;
+        fileSize_ += done;
+    }
     if (done == unwritten_.size()) {
         unwritten_.clear();
         if (options_.syncEachWrite) ::fdatasync(fd_);
         onFile_.store(unwrittenUpTo_, std::memory_order_release);
+        if (uploader_) uploader_->NoteWritten();
         if (writeFailing_.exchange(false))
             mailbox_->Post(Mailbox::Level::Info, fmt::format("analytics: {} is written again", path_));
         writeWarned_ = false;
         return;
     }
-    // Whole lines only stay: a line the failure cut is written again in full
-    // after a '\n' that ends the cut one (start-up skips that one).
-    std::size_t lineStart = 0;
-    if (done > 0) {
-        const std::size_t nl = unwritten_.rfind('\n', done - 1);
-        lineStart = nl == std::string::npos ? 0 : nl + 1;
-    }
-    if (done > lineStart) terminateFirst_ = true;
-    unwritten_.erase(0, lineStart);
+    // What made it stays on file, a cut line's start included: the next
+    // write goes on from the first byte that did not (this writer alone
+    // appends to the file, under its lock), so the cut line is completed
+    // and no line is written twice.
+    unwritten_.erase(0, done);
     std::uint64_t dropped = 0;
     while (unwritten_.size() > kMaxUnwrittenBytes) {
         const std::size_t nl = unwritten_.find('\n');
         unwritten_.erase(0, nl == std::string::npos ? unwritten_.size() : nl + 1);
+        // A line whose start is on file is left cut: a '\n' ends it before
+        // the next line (start-up skips it then, and so does the upload,
+        // which reads on from here and finds that '\n' first).
+        if (fileSize_ != lineEnd_) {
+            terminateFirst_ = true;
+            lineEnd_ = fileSize_;
+        }
         ++dropped;
     }
     if (dropped > 0) {

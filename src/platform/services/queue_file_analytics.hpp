@@ -24,6 +24,15 @@
 // frame before: never more while the disk keeps up. While the start-up scan
 // runs (below) and while writes fail, the boundary does not wait.
 //
+// One queue, one writer. Two copies of the game on one data folder must not
+// number lines from the same start-up scan: the queue file's lock,
+// analytics.jsonl.lock (flock, held for the whole run), makes one copy its
+// only writer, and a second copy that finds it taken uses the next free
+// queue of its own, analytics.2.jsonl with analytics.2.ack (up to
+// kMaxQueues), says so in one warning, and otherwise works the same. Its
+// events wait there for a later copy that finds that queue free (a single
+// copy takes the first queue).
+//
 // Start-up (on the writer thread, so a large file never delays the game):
 // the file is read once. A line that is not one of ours (damaged, cut short
 // by a crash, foreign) is skipped, and the count is reported in one warning.
@@ -32,16 +41,20 @@
 // skipped unless all but the '\n' made it: then it is one of ours like any
 // other), and new sequence numbers go on after the largest good one (and
 // after the last acknowledged one, should the queue file have been removed).
+// A file whose numbers are used up (a line numbered kMaxSeq: forged) gets no
+// new line: the events are dropped, counted, with one warning.
 //
 // Failed writes (disk full, ...) keep the unwritten lines in memory, up to
 // kMaxUnwrittenBytes (then the oldest go, counted, reported in the upload's
-// "dropped" and in a warning) and are retried at the next hand-over; one
-// warning per failure streak. A folder or file that
-// cannot be opened leaves the run without a file (one warning); an upload,
-// if asked for, still gets the events.
+// "dropped" and in a warning) and are retried at the next hand-over, from
+// the first byte that did not make it: a line cut by the failure is
+// completed, never written twice. One warning per failure streak. A folder
+// or file that cannot be opened leaves the run without a file (one
+// warning); an upload, if asked for, still gets the events.
 //
 // The file grows for good: acknowledged events stay in it (the upload keeps
-// its place in analytics.ack, see analytics_uploader.hpp). Keep, rotate or
+// its place in analytics.ack, see analytics_uploader.hpp, and reads a
+// backlog larger than its memory bound back from the file). Keep, rotate or
 // remove old files outside the game.
 #include <atomic>
 #include <chrono>
@@ -84,6 +97,8 @@ struct QueueFileOptions {
 class QueueFileAnalytics final : public AnalyticsSdk {
 public:
     static constexpr const char* kQueueFileName = "analytics.jsonl";
+    // Queues of one folder that copies running at once can use.
+    static constexpr int kMaxQueues = 8;
     static constexpr std::size_t kSlotBytes = 480;  // longest line body, bytes
     static constexpr std::size_t kMaxUnwrittenBytes = 1 << 20;
     // A writer behind for this long (after a boundary's wait ran out) is
@@ -108,7 +123,8 @@ public:
     // log lines. Tests and tools; the game itself never waits.
     bool Flush(std::chrono::milliseconds timeout);
 
-    // Path of the queue file, empty without a folder.
+    // Path of the queue file (analytics.jsonl, or analytics.N.jsonl when
+    // another copy of the game holds that), empty without one.
     const std::string& path() const { return path_; }
     const std::string& sessionId() const { return session_; }
 
@@ -118,7 +134,7 @@ public:
         std::uint64_t onFile = 0;       // of those, written (or given to the upload without a file)
         std::uint64_t lastSeq = 0;      // sequence number of the last line written
         std::uint64_t damagedLines = 0; // skipped at start-up
-        std::uint64_t ringDropped = 0;  // lost because the ring was full or the event too long
+        std::uint64_t ringDropped = 0;  // lost: the ring was full, the event too long or no number left
         std::uint64_t unwrittenDropped = 0;  // lost from memory while the file could not be appended to
         analytics::UploadStats upload;  // zeros without an endpoint
     };
@@ -131,6 +147,8 @@ private:
     };
 
     void Publish(const analytics::EventView& e);
+    // Takes the first free queue of the folder (path_, its ack file, lockFd_).
+    void ChooseQueue(std::string& ackPath);
     void WriterMain();
     void Scan(int readFd, std::uint64_t acked);
     void Drain();
@@ -165,8 +183,13 @@ private:
     bool ringFullWarned_ = false;
     bool tooLongWarned_ = false;
 
+    int lockFd_ = -1;  // holds the queue's lock for the run
+
     // Writer thread only.
     int fd_ = -1;
+    std::uint64_t fileSize_ = 0;  // bytes on file, as far as this writer knows
+    std::uint64_t lineEnd_ = 0;   // offset after the last '\n' on file
+    bool seqWarned_ = false;
     std::uint64_t seq_ = 0;
     std::string batch_;       // lines of one hand-over
     std::string unwritten_;   // whole lines not yet on file

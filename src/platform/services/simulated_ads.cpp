@@ -180,7 +180,9 @@ struct SimulatedAdsSdk::Core : std::enable_shared_from_this<SimulatedAdsSdk::Cor
         {
             std::unique_lock<std::mutex> lk(m);
             clock = now;
-            cv.notify_all();
+            // The worker is woken only when a load falls due: a wake-up on
+            // every frame was a system call and two thread switches a frame.
+            if (!jobs.empty() && jobs.front().due <= clock + kClockSlack) cv.notify_all();
             idle.wait(lk, [&] { return !busy && (jobs.empty() || jobs.front().due > clock + kClockSlack); });
             finished.swap(done);
         }

@@ -3,14 +3,18 @@
 // (500, no answer, no server) keep the events queued, back off and retry with
 // one warning per streak, the bound drops the oldest and reports the count,
 // and neither the game's frames nor its shutdown wait on the network.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <set>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -31,7 +35,10 @@ constexpr auto kWait = std::chrono::seconds(10);
 // A collector on 127.0.0.1 that answers as the test says.
 class TestServer {
 public:
-    enum class Mode { Accept, Fail500, Hold };
+    enum class Mode { Accept, Fail500, Hold, Flood };
+    // Flood: a 200 that announces a terabyte and streams zeros, up to this
+    // many bytes (then the server gives up on the client).
+    static constexpr std::size_t kFloodCap = 64u << 20;
 
     TestServer() {
         server_.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
@@ -42,13 +49,24 @@ public:
                 cv_.wait(lock, [&] { return mode_ != Mode::Hold || closing_; });
                 --held_;
             }
-            if (mode_ == Mode::Fail500 || closing_) {
+            if (mode_ == Mode::Fail500 || closing_ || (acceptLimit_ >= 0 && accepted_ >= acceptLimit_)) {
                 res.status = 500;
                 return;
             }
+            ++accepted_;
             bodies_.push_back(json::parse(req.body, nullptr, false));
             contentTypes_.push_back(req.get_header_value("Content-Type"));
             res.status = 200;
+            if (mode_ == Mode::Flood) {
+                res.set_content_provider(std::size_t{1} << 40, "application/octet-stream",
+                                         [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                             static const std::string zeros(64 * 1024, '\0');
+                                             if (flooded_ >= kFloodCap) return false;
+                                             flooded_ += zeros.size();
+                                             return sink.write(zeros.data(), zeros.size());
+                                         });
+                return;
+            }
             res.set_content("{}", "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -64,6 +82,12 @@ public:
         server_.stop();
         thread_.join();
     }
+    // Accept only this many batches, then answer 500 (-1: no limit).
+    void SetAcceptLimit(int n) {
+        std::lock_guard<std::mutex> lock(mu_);
+        acceptLimit_ = n;
+    }
+    std::size_t flooded() const { return flooded_; }
     void SetMode(Mode m) {
         {
             std::lock_guard<std::mutex> lock(mu_);
@@ -104,7 +128,8 @@ private:
     std::condition_variable cv_;
     Mode mode_ = Mode::Accept;
     bool closing_ = false;
-    int requests_ = 0, held_ = 0;
+    int requests_ = 0, held_ = 0, accepted_ = 0, acceptLimit_ = -1;
+    std::atomic<std::size_t> flooded_{0};
     std::vector<json> bodies_;
     std::vector<std::string> contentTypes_;
 };
@@ -145,18 +170,25 @@ protected:
 };
 
 TEST_F(UploadTest, AcceptedBatchesAreAcknowledgedAndNotSentAgain) {
+    // The events are on file before the upload starts (a run without an
+    // endpoint), so the first batch holds both of them, whatever the timing.
+    QueueFileOptions offline;
+    offline.folder = dir.path();
+    {
+        QueueFileAnalytics q(offline);
+        q.LogEvent(AnalyticsSdk::kEventAppOpen);
+        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", 0);
+        ASSERT_TRUE(q.Flush(kWait));
+    }
     TestServer server;
     {
         QueueFileAnalytics q(Options(server.Url()));
-        q.LogEvent(AnalyticsSdk::kEventAppOpen);
-        q.LogEvent(AnalyticsSdk::kEventLevelStart, "level_num", 0);
-        q.EndFrame();
         ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 2; }));
         q.EndFrame();
     }
     EXPECT_EQ(server.names(), (std::vector<std::string>{"app_open", "level_start"}));
     const auto bodies = server.bodies();
-    ASSERT_FALSE(bodies.empty());
+    ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["dropped"], 0);
     EXPECT_EQ(bodies[0]["events"][1]["param"], "level_num");
     EXPECT_EQ(server.contentTypes()[0], "application/json");
@@ -299,16 +331,21 @@ TEST_F(UploadTest, NoServerAtAllKeepsEverythingQueuedForTheNextRun) {
     EXPECT_EQ(server.names(), (std::vector<std::string>{"kept_1", "kept_2", "new"}));
 }
 
-TEST_F(UploadTest, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
+TEST_F(UploadTest, WithoutAQueueFileTheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
     TestServer server;
     server.SetMode(TestServer::Mode::Fail500);
     auto o = Options(server.Url());
+    o.folder.clear();  // nothing to read a backlog back from
     o.upload.maxQueued = 5;
     QueueFileAnalytics q(o);
     for (int i = 1; i <= 12; ++i) q.LogEvent("e", "i", i);
     ASSERT_TRUE(q.Flush(kWait));
     EXPECT_EQ(q.stats().upload.dropped, 7u);
     EXPECT_EQ(q.stats().upload.queued, 5u);
+    // Two more failures: a request still in flight now was made after the
+    // bound had dropped the oldest, so it holds the last five.
+    const auto failures = q.stats().upload.failures;
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.failures >= failures + 2; }));
     server.SetMode(TestServer::Mode::Accept);
     ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 12; }));
     const auto bodies = server.bodies();
@@ -325,14 +362,19 @@ TEST_F(UploadTest, TheBoundDropsTheOldestAndTheNextBatchSaysHowMany) {
 }
 
 TEST_F(UploadTest, BatchesHoldAtMostBatchMaxEventsOldestFirst) {
+    // All ten are on file before the upload starts: the batches are cut
+    // from the whole queue, not from what had arrived by then.
+    QueueFileOptions offline;
+    offline.folder = dir.path();
+    {
+        QueueFileAnalytics q(offline);
+        for (int i = 1; i <= 10; ++i) q.LogEvent("e", "i", i);
+        ASSERT_TRUE(q.Flush(kWait));
+    }
     TestServer server;
-    server.SetMode(TestServer::Mode::Fail500);
     auto o = Options(server.Url());
     o.upload.batchMax = 4;
     QueueFileAnalytics q(o);
-    for (int i = 1; i <= 10; ++i) q.LogEvent("e", "i", i);
-    ASSERT_TRUE(q.Flush(kWait));
-    server.SetMode(TestServer::Mode::Accept);
     ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 10; }));
     std::vector<size_t> sizes;
     std::vector<int> values;
@@ -342,6 +384,116 @@ TEST_F(UploadTest, BatchesHoldAtMostBatchMaxEventsOldestFirst) {
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 2}));
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A line of the queue file as a run of session `session` (a hex digit,
+// repeated) would have written it.
+std::string QueueLine(std::uint64_t seq, char session, const std::string& name) {
+    return fmt::format(
+        R"({{"seq":{},"time":"2026-01-02T03:04:05.006Z","session":"{}","name":"{}","param":null,"value":null}})",
+        seq, std::string(32, session), name);
+}
+
+TEST_F(UploadTest, AnAnswerIsReadOnlyAsFarAsItsBoundWhateverTheServerSends) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Flood);
+    QueueFileAnalytics q(Options(server.Url()));
+    q.LogEvent("one");
+    q.EndFrame();
+    // The status is all that counts: the batch is accepted, and the client
+    // stopped reading long before the server stopped sending.
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"one"}));
+    EXPECT_LT(server.flooded(), TestServer::kFloodCap / 4);
+}
+
+// Lines out of order in one batch (two sessions' lines interleaved by an
+// older build): exactly the lines sent leave the queue, once, and the
+// acknowledgement never passes a line that was not sent.
+TEST_F(UploadTest, LinesOutOfOrderAreSentOnceAndNeverAcknowledgedUnsent) {
+    analytics_test::WriteFile(dir.File("analytics.jsonl"), QueueLine(5, 'a', "a5") + "\n" + QueueLine(6, 'a', "a6") +
+                                                               "\n" + QueueLine(1, 'b', "b1") + "\n" +
+                                                               QueueLine(2, 'b', "b2") + "\n");
+    TestServer server;
+    server.SetAcceptLimit(1);
+    auto o = Options(server.Url());
+    o.upload.batchMax = 2;
+    {
+        QueueFileAnalytics q(o);
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.batches == 1 && q.stats().upload.failures >= 1; }));
+        EXPECT_EQ(q.stats().upload.acked, 0u);  // b1 and b2 are still to go
+    }
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"a5", "a6"}));
+    // The next run talks to a server of its own: a request of the first run
+    // still on its way (its thread is not waited for) must not count here.
+    TestServer next;
+    {
+        QueueFileAnalytics q(Options(next.Url()));
+        q.LogEvent("new");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 7; }, std::chrono::seconds(5)));
+        EXPECT_LE(next.requests(), 4);  // no spinning on one batch
+    }
+    // a5 and a6 again (their acknowledgement could not be written: b1 and b2
+    // were unsent), then the rest.
+    EXPECT_EQ(next.names(), (std::vector<std::string>{"a5", "a6", "b1", "b2", "new"}));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 7}}));
+}
+
+// A backlog larger than the memory bound: the lines that do not fit are
+// read from the file as the queue drains, nothing is dropped, each line
+// goes out once and oldest first.
+TEST_F(UploadTest, ABacklogLargerThanTheBoundIsReadFromTheFileAsTheQueueDrains) {
+    constexpr int kBacklog = 250;
+    {
+        QueueFileOptions o;  // a run without an endpoint leaves everything queued
+        o.folder = dir.path();
+        QueueFileAnalytics q(o);
+        for (int i = 1; i <= kBacklog; ++i) q.LogEvent("old", "i", i);
+        ASSERT_TRUE(q.Flush(kWait));
+    }
+    TestServer server;
+    auto o = Options(server.Url());
+    o.upload.maxQueued = 100;
+    o.upload.batchMax = 40;
+    {
+        QueueFileAnalytics q(o);
+        q.LogEvent("new");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == kBacklog + 1; }));
+        EXPECT_EQ(q.stats().upload.dropped, 0u);
+        EXPECT_LE(q.stats().upload.queued, 100u);
+    }
+    std::vector<int> values;
+    for (const json& b : server.bodies())
+        for (const json& e : b["events"])
+            if (e["name"] == "old") values.push_back(e["value"]);
+    ASSERT_EQ(values.size(), static_cast<size_t>(kBacklog));
+    for (int i = 0; i < kBacklog; ++i) EXPECT_EQ(values[i], i + 1);
+    EXPECT_EQ(server.names().back(), "new");
+}
+
+TEST_F(UploadTest, EventsBeyondTheBoundWhileTheServerIsDownAreReadBackFromTheFile) {
+    TestServer server;
+    server.SetMode(TestServer::Mode::Fail500);
+    auto o = Options(server.Url());
+    o.upload.maxQueued = 20;
+    QueueFileAnalytics q(o);
+    for (int i = 1; i <= 60; ++i) {
+        q.LogEvent("e", "i", i);
+        q.EndFrame();
+    }
+    ASSERT_TRUE(q.Flush(kWait));
+    EXPECT_LE(q.stats().upload.queued, 20u);
+    server.SetMode(TestServer::Mode::Accept);
+    ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 60; }));
+    std::vector<int> values;
+    for (const json& b : server.bodies())
+        for (const json& e : b["events"]) values.push_back(e["value"]);
+    std::vector<int> expected(60);
+    for (int i = 0; i < 60; ++i) expected[i] = i + 1;
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(q.stats().upload.dropped, 0u);
 }
 
 struct DamagedAck {
@@ -379,3 +531,66 @@ INSTANTIATE_TEST_SUITE_P(UploadTest, DamagedAckTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The ack file is written through a temporary file beside it: one left
+// behind as a link (or a FIFO) is replaced, never written through.
+TEST_F(UploadTest, ALeftOverTemporaryAckIsReplacedNotFollowed) {
+    const std::string outside = dir.File("outside.txt");
+    analytics_test::WriteFile(outside, "keep");
+    std::filesystem::create_symlink(outside, dir.File("analytics.ack.tmp"));
+    TestServer server;
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent("one");
+        q.EndFrame();
+        ASSERT_TRUE(WaitUntil([&] { return q.stats().upload.acked == 1; }));
+    }
+    EXPECT_EQ(ReadFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("analytics.ack")));
+    EXPECT_EQ(json::parse(ReadFile(dir.File("analytics.ack"))), json({{"acked", 1}}));
+}
+
+// What lies under the ack file's name is read only when it is a small
+// regular file: anything else is reported and counts as no acknowledgement
+// (everything is sent again), and neither blocks nor grows the game.
+struct UnusableAck {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* says;
+};
+class UnusableAckTest : public UploadTest, public ::testing::WithParamInterface<UnusableAck> {};
+
+TEST_P(UnusableAckTest, IsReportedAndCountsAsNone) {
+    TestServer server;
+    const std::string ack = dir.File("analytics.ack");
+    GetParam().make(ack);
+    {
+        QueueFileAnalytics q(Options(server.Url()));
+        q.LogEvent("one");
+        EXPECT_TRUE(q.Flush(std::chrono::seconds(3))) << "start-up hangs on " << GetParam().name;
+        EXPECT_TRUE(WaitUntil([&] { return q.stats().upload.batches >= 1; }, std::chrono::seconds(3)));
+        // A reader blocked on a FIFO (the fault) is let go, so the test ends.
+        if (const int fd = ::open(ack.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+        q.EndFrame();
+    }
+    bool reported = false;
+    for (const auto& l : log::Captured())
+        reported |= l.find("analytics: " + ack + ": ") != std::string::npos && l.find(GetParam().says) != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(log::Captured());
+    EXPECT_EQ(server.names(), (std::vector<std::string>{"one"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UploadTest, UnusableAckTest,
+    ::testing::Values(
+        UnusableAck{"Fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, "not a regular file (a FIFO)"},
+        UnusableAck{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file (a folder)"},
+        UnusableAck{"LinkToDevZero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+                    "not a regular file (a character device)"},
+        // A valid acknowledgement padded far past any the game writes.
+        UnusableAck{"Oversized",
+                    [](const std::string& p) {
+                        analytics_test::WriteFile(p, "{\"acked\": 0" + std::string(1 << 20, ' ') + "}");
+                    },
+                    "bytes, more than"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <nlohmann/json.hpp>
 
@@ -141,24 +142,36 @@ TEST_P(QueueCrash, NoGuaranteedEventIsLostAndACutLineIsReported) {
 }
 
 // A write that fails part way (the file size limit here, a full disk in
-// life): the lines are kept, retried whole, and reach the file once the
-// write works again; one warning for the failure, one line when it recovers.
+// life): the lines are kept, retried from where the write stopped, and reach
+// the file once the write works again; one warning for the failure, one line
+// when it recovers.
+// Logs five lines and flushes them, then limits the file to `keep` bytes
+// more (-1: all of one more line but its '\n'; every line here is as long as
+// the last one: same digits, same names). `full` gets the limit before.
+// 0, or the failing step.
+int FiveLinesThenLimit(QueueFileAnalytics& q, long keep, rlimit& full) {
+    for (int i = 0; i < 5; ++i) q.LogEvent("before", "i", i);
+    if (!q.Flush(std::chrono::seconds(10))) return 10;
+    struct stat st {};
+    if (::stat(q.path().c_str(), &st) != 0) return 11;
+    const std::string text = ReadFile(q.path());
+    const long lineBytes = static_cast<long>(text.size() - text.rfind('\n', text.size() - 2) - 1);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    full = lim;
+    lim.rlim_cur = static_cast<rlim_t>(st.st_size + (keep < 0 ? lineBytes - 1 : keep));
+    return ::setrlimit(RLIMIT_FSIZE, &lim) == 0 ? 0 : 12;
+}
+
 int FillUpAndRecover(const std::string& folder) {
     log::SetEnabled(true);
     log::StartCapture();
     QueueFileOptions o;
     o.folder = folder;
     QueueFileAnalytics q(o);
-    for (int i = 0; i < 5; ++i) q.LogEvent("before", "i", i);
-    if (!q.Flush(std::chrono::seconds(10))) return 10;
-    struct stat st {};
-    if (::stat(q.path().c_str(), &st) != 0) return 11;
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    const rlimit full = lim;
-    lim.rlim_cur = static_cast<rlim_t>(st.st_size) + 200;  // one more line and a bit
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 12;
+    rlimit full{};
+    if (const int step = FiveLinesThenLimit(q, 200, full); step != 0) return step;  // one more line and a bit
     for (int i = 0; i < 20; ++i) q.LogEvent("during", "i", i);
     q.EndFrame();
     if (q.Flush(std::chrono::milliseconds(200))) return 13;  // cannot all be on file
@@ -176,31 +189,86 @@ int FillUpAndRecover(const std::string& folder) {
     return 0;
 }
 
-TEST(AnalyticsQueue, AFailedWriteKeepsTheLinesAndWritesThemWholeLater) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+// Runs `step` in a forked child (it changes the process's file size limit)
+// and expects it to end with status 0; another status names its failing step.
+void RunInChild(const std::function<int()>& step, const char* what) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(FillUpAndRecover(dir.path()));
+    if (child == 0) ::_exit(step());
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "check FillUpAndRecover for the failing step";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "check " << what << " for the failing step";
+}
 
-    // Every event exactly once and in order; at most one line cut by the
-    // failure, ended and skipped.
+// The sequence numbers of the queue file's lines of ours, in file order;
+// `others` counts the rest.
+std::vector<std::uint64_t> QueueSeqs(const TempDir& dir, int& others) {
     std::vector<std::uint64_t> seqs;
-    int cut = 0;
+    others = 0;
     std::istringstream in(ReadFile(dir.File(QueueFileAnalytics::kQueueFileName)));
     for (std::string line; std::getline(in, line);) {
         analytics::ParsedLine p;
         if (analytics::ParseLine(line, p)) seqs.push_back(p.seq);
-        else ++cut;
+        else ++others;
     }
+    return seqs;
+}
+
+TEST(AnalyticsQueue, AFailedWriteKeepsTheLinesAndWritesThemWholeLater) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_NO_FATAL_FAILURE(RunInChild([&] { return FillUpAndRecover(dir.path()); }, "FillUpAndRecover"));
+
+    // Every event exactly once and in order; at most one line cut by the
+    // failure, ended and skipped.
+    int cut = 0;
+    const std::vector<std::uint64_t> seqs = QueueSeqs(dir, cut);
     EXPECT_LE(cut, 1);
     ASSERT_EQ(seqs.size(), 26u);
     for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
 }
+
+// A write cut at a chosen byte of a line (the file size limit ends it
+// there, as a full disk would): the line is completed when writing works
+// again, never written a second time.
+struct CutRow {
+    const char* name;
+    long keep;  // bytes of the cut line that reach the file; -1: all but its '\n'
+};
+class CutWrite : public ::testing::TestWithParam<CutRow> {};
+
+int CutOneLineAndRecover(const std::string& folder, long keep) {
+    QueueFileOptions o;
+    o.folder = folder;
+    QueueFileAnalytics q(o);
+    rlimit full{};
+    if (const int step = FiveLinesThenLimit(q, keep, full); step != 0) return step;
+    for (int i = 5; i < 8; ++i) q.LogEvent("during", "i", i);
+    q.EndFrame();
+    if (q.Flush(std::chrono::milliseconds(200))) return 13;  // cannot all be on file
+    if (::setrlimit(RLIMIT_FSIZE, &full) != 0) return 14;
+    q.LogEvent("after");
+    if (!q.Flush(std::chrono::seconds(10))) return 15;
+    return 0;
+}
+
+TEST_P(CutWrite, TheCutLineIsCompletedNotWrittenTwice) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_NO_FATAL_FAILURE(
+        RunInChild([&] { return CutOneLineAndRecover(dir.path(), GetParam().keep); }, "CutOneLineAndRecover"));
+    int cut = 0;
+    const std::vector<std::uint64_t> seqs = QueueSeqs(dir, cut);
+    EXPECT_EQ(cut, 0) << ReadFile(dir.File(QueueFileAnalytics::kQueueFileName));
+    ASSERT_EQ(seqs.size(), 9u);
+    for (size_t i = 0; i < seqs.size(); ++i) EXPECT_EQ(seqs[i], i + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, CutWrite,
+                         ::testing::Values(CutRow{"AllButTheNewline", -1}, CutRow{"MidLine", 40},
+                                           CutRow{"FirstByte", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(AnalyticsQueue, QueueCrash,
                          ::testing::Values(KillRow{"AfterAFewFrames", 5}, KillRow{"AfterSomeFrames", 60},

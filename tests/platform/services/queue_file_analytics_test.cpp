@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "analytics_fixture.hpp"
@@ -196,6 +197,64 @@ TEST_F(QueueFileTest, ALineNumberedBeyondTheRangeIsForeignAndNumberingGoesOnAfte
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2]["seq"], 6);
     EXPECT_EQ(lines[2]["name"], "after");
+}
+
+TEST_F(QueueFileTest, AFileWhoseNumbersAreUsedUpGetsNoLineTheReaderWouldSkip) {
+    // The last number a line may carry is taken: the next one would be
+    // foreign to every later start-up (and to the server's JSON).
+    const std::string original = fmt::format(
+        R"({{"seq":{},"time":"2026-01-02T03:04:05.006Z","session":"0123456789abcdef0123456789abcdef","name":"a","param":null,"value":null}})"
+        "\n",
+        analytics::kMaxSeq);
+    WriteFile(QueuePath(), original);
+    {
+        auto q = Open();
+        q->LogEvent("one_too_many");
+        ASSERT_TRUE(q->Flush(kWait));
+        EXPECT_EQ(q->stats().lastSeq, analytics::kMaxSeq);
+        EXPECT_EQ(q->stats().ringDropped, 1u);
+    }
+    EXPECT_EQ(ReadFile(QueuePath()), original);
+    bool warned = false;
+    for (const auto& w : Warnings()) warned |= w.find("sequence numbers are used up") != std::string::npos;
+    EXPECT_TRUE(warned) << ::testing::PrintToString(Warnings());
+    auto again = Open();
+    ASSERT_TRUE(again->Flush(kWait));
+    EXPECT_EQ(again->stats().damagedLines, 0u);
+}
+
+TEST_F(QueueFileTest, TwoCopiesOnOneFolderNeverShareAQueue) {
+    auto first = Open();
+    auto second = Open();
+    for (int i = 0; i < 3; ++i) {
+        first->LogEvent("first", "i", i);
+        second->LogEvent("second", "i", i);
+        first->EndFrame();
+        second->EndFrame();
+    }
+    ASSERT_TRUE(first->Flush(kWait));
+    ASSERT_TRUE(second->Flush(kWait));
+    EXPECT_EQ(first->path(), QueuePath());
+    EXPECT_EQ(second->path(), dir.File("analytics.2.jsonl"));
+    // Each queue numbered by its one writer, from 1, without a gap or a repeat.
+    for (const std::string& path : {first->path(), second->path()}) {
+        const auto lines = Lines(ReadFile(path));
+        ASSERT_EQ(lines.size(), 3u) << path;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(json::parse(lines[i])["seq"], i + 1) << path;
+    }
+    EXPECT_EQ(json::parse(Lines(ReadFile(second->path()))[0])["name"], "second");
+    bool said = false;
+    for (const auto& w : Warnings())
+        said |= w.find(QueuePath() + " is in use by another copy of the game") != std::string::npos;
+    EXPECT_TRUE(said) << ::testing::PrintToString(Warnings());
+
+    // Once the first copy is gone, its queue is free again and goes on.
+    first.reset();
+    auto third = Open();
+    third->LogEvent("third");
+    ASSERT_TRUE(third->Flush(kWait));
+    EXPECT_EQ(third->path(), QueuePath());
+    EXPECT_EQ(third->stats().lastSeq, 4u);
 }
 
 TEST_F(QueueFileTest, NumberingGoesOnAfterTheLargestNumberNotAfterTheLastLine) {

@@ -1,7 +1,7 @@
 #include "platform/render/data/particle_look.hpp"
+#include "platform/engine/file_read.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -176,14 +176,16 @@ bool ParseParticleLook(const std::string& text, const std::string& name, Particl
 
 bool LoadParticleLook(const std::filesystem::path& root, const std::string& assetPath, ParticleLook& out,
                       std::vector<std::string>& errors) {
-    std::ifstream f(root / assetPath, std::ios::binary);
-    if (!f) {
-        out = ParticleLook{};
-        errors.push_back(assetPath + ": no such particle look under assets/");
-        return false;
+    const std::string file = (root / assetPath).string();
+    std::string text, why;
+    // A particle look is a small JSON file: the asset files' bound serves.
+    switch (ReadFileBounded(file, 64u << 20, text, why)) {
+    case FileStatus::Ok: return ParseParticleLook(text, assetPath, out, errors);
+    case FileStatus::Missing: errors.push_back(assetPath + ": no such particle look under assets/"); break;
+    default: errors.push_back(assetPath + ": " + why.substr(file.size() + 2)); break;
     }
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return ParseParticleLook(text, assetPath, out, errors);
+    out = ParticleLook{};
+    return false;
 }
 
 }  // namespace platform

@@ -59,12 +59,19 @@ OpenResult GameWindow::Open(const WindowOptions& o, std::string& error) {
     }
     sdlStarted_ = true;
     aspect_ = o.aspect;
+#ifdef __EMSCRIPTEN__
+    // The browser's canvas: a WebGL2 (OpenGL ES 3.0) context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | (o.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     for (int samples = o.samples; samples >= 0; samples = samples > 0 ? samples / 2 : -1) {
@@ -87,12 +94,14 @@ OpenResult GameWindow::Open(const WindowOptions& o, std::string& error) {
         Close();
         return OpenResult::Failed;
     }
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
         error = "window: OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         Close();
         return OpenResult::Failed;
     }
+#endif
     if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     return OpenResult::Ok;

@@ -32,6 +32,7 @@ struct WindowOptions {
     int samples = 4;                // multisampling of the window's framebuffer; 0 = none
     bool vsync = true;
     float aspect = 9.f / 16.f;      // width / height of the game's view; 0: the whole window
+    bool highDpi = true;            // drawable at the display's pixel density; false: one pixel a point
 };
 
 enum class OpenResult { Ok, NoDisplay, Failed };

@@ -7,7 +7,13 @@ namespace platform::render {
 namespace {
 
 GLuint Compile(GLenum kind, const char* body, const char* defines, const std::string& name, std::string& error) {
-    const char* sources[] = {"#version 330 core\n", defines, body};
+#ifdef __EMSCRIPTEN__
+    // WebGL2: GLSL ES 3.00, which names its precisions.
+    const char* version = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+#else
+    const char* version = "#version 330 core\n";
+#endif
+    const char* sources[] = {version, defines, body};
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 3, sources, nullptr);
     glCompileShader(s);

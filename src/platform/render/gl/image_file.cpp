@@ -1,28 +1,19 @@
 #include "platform/render/gl/image_file.hpp"
 
+#include "platform/engine/file_read.hpp"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace platform::render {
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot open (" + std::strerror(errno) + ")";
-        return false;
-    }
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (f.bad()) {
-        error = path + ": read error";
-        return false;
-    }
-    return true;
+    return ReadFileBounded(path, kMaxImageFileBytes, out, error) == FileStatus::Ok;
 }
 
 bool LoadImageFile(const std::string& path, ImageRGBA& out, std::string& error) {

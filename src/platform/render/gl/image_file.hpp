@@ -17,7 +17,10 @@ struct ImageRGBA {
 // False with "<path>: <why>" in `error` for a missing, unreadable or corrupt file.
 bool LoadImageFile(const std::string& path, ImageRGBA& out, std::string& error);
 bool WritePng(const std::string& path, const ImageRGBA& image, std::string& error);
-// Whole file as bytes; false with "<path>: <why>".
+// The largest image or font file read (the game's are well under 1 MiB).
+inline constexpr std::uint64_t kMaxImageFileBytes = 64u << 20;
+// Whole file as bytes: a regular file of at most kMaxImageFileBytes (never
+// a FIFO or a device); false with "<path>: <why>".
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace platform::render

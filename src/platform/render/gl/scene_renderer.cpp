@@ -150,9 +150,19 @@ bool SceneRenderer::Init(std::string& error) {
     glGenTextures(1, &fontTexture_);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    {
+        // WebGL2 has no texture swizzle: the atlas goes up as white with the
+        // coverage in alpha, what the swizzle makes of it on the desktop.
+        std::vector<unsigned char> rgba(font_.bitmap().size() * 4, 255);
+        for (size_t i = 0; i < font_.bitmap().size(); ++i) rgba[i * 4 + 3] = font_.bitmap()[i];
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, font_.width(), font_.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, font_.bitmap().data());
     const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -1,11 +1,11 @@
 #include "platform/render/model/model.hpp"
+#include "platform/engine/file_read.hpp"
 
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <glm/gtc/type_ptr.hpp>
 #include <iterator>
@@ -461,17 +461,13 @@ bool LoadModel(const unsigned char* data, size_t size, const std::string& assetP
 
 bool LoadModelFile(const std::filesystem::path& root, const std::string& assetPath, Model& out, std::string& error) {
     const std::filesystem::path file = root / assetPath;
-    std::ifstream f(file, std::ios::binary);
-    if (!f) {
-        error = assetPath + ": no such model file under assets/";
-        return false;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    switch (ReadFileBounded(file.string(), kMaxModelFileBytes, bytes, why)) {
+    case FileStatus::Ok: return LoadModel(bytes.data(), bytes.size(), assetPath, out, error);
+    case FileStatus::Missing: error = assetPath + ": no such model file under assets/"; return false;
+    default: error = assetPath + ": " + why.substr(file.string().size() + 2); return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) {
-        error = assetPath + ": read error";
-        return false;
-    }
-    return LoadModel(bytes.data(), bytes.size(), assetPath, out, error);
 }
 
 void RestPoses(const Model& model, std::vector<NodePose>& poses) {

@@ -111,6 +111,8 @@ struct Model {
 // accessor out of its buffer, a texture outside assets/ ...); never throws.
 bool LoadModel(const unsigned char* data, size_t size, const std::string& assetPath, Model& out, std::string& error);
 // Reads root/assetPath.
+// The largest model file read (the game's are well under 1 MiB).
+inline constexpr std::uint64_t kMaxModelFileBytes = 64u << 20;
 bool LoadModelFile(const std::filesystem::path& root, const std::string& assetPath, Model& out, std::string& error);
 
 // Poses of every node at rest.
