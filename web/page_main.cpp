@@ -151,6 +151,8 @@ void Frame(void*) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     g_page->hidden = e->hidden != 0;
+    // The game pauses a ride when the page is hidden (it sees the loss at its next frame).
+    if (g_page->engine) g_page->engine->SetApplicationFocus(!g_page->hidden);
     return EM_FALSE;
 }
 

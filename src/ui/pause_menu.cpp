@@ -32,16 +32,16 @@ bool AdOpen() {
 
 void PauseMenu::Start() {
     if (pausePanel) pausePanel->SetActive(false);
-    focused_ = engine().applicationFocused();
+    focusLosses_ = engine().applicationFocusLosses();
     if (!restartPending) return;
     restartPending = false;
     if (EX_UIManager* ui = EX_UIManager::Instance()) ui->PlayButton();
 }
 
 void PauseMenu::LateUpdate() {
-    const bool focused = engine().applicationFocused();
-    if (focused_ && !focused) PauseButton();
-    focused_ = focused;
+    const int losses = engine().applicationFocusLosses();
+    if (losses != focusLosses_) PauseButton();
+    focusLosses_ = losses;
     if (paused_ && !Riding(engine())) ResumeButton();  // the run ended under the panel (a scene event)
     if (pauseButton) {
         const bool show = !paused_ && Riding(engine());

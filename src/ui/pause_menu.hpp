@@ -40,5 +40,5 @@ class PauseMenu : public platform::Component {
 
 private:
     bool paused_ = false;
-    bool focused_ = true;  // the application's focus at the last frame
+    int focusLosses_ = 0;  // the application's focus losses seen so far
 };

@@ -79,6 +79,14 @@ TEST_F(Pause, LosingTheFocusPausesAndRegainingItDoesNotResume) {
     EXPECT_TRUE(PanelShown());
 }
 
+TEST_F(Pause, AFocusLossOverBeforeTheNextFrameStillPauses) {
+    Ride();
+    engine.SetApplicationFocus(false);  // a hidden page runs no frames until it is shown again
+    engine.SetApplicationFocus(true);
+    Frames(1);
+    EXPECT_TRUE(Menu().paused());
+}
+
 TEST_F(Pause, OutsideTheRideThereIsNothingToPause) {
     StartGame();
     Frames(1);

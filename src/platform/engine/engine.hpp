@@ -158,9 +158,15 @@ public:
     void SetSettings(std::unique_ptr<SettingsStore> s) { settings_ = std::move(s); }
     // Whether the application has the user's attention: its window focused
     // and shown (the page visible, in a browser). The window front end keeps
-    // it; headless runs stay focused. Game code polls it (a pause on focus loss).
-    void SetApplicationFocus(bool focused) { applicationFocused_ = focused; }
+    // it; headless runs stay focused. Game code polls it (a pause on focus
+    // loss); the count of losses lets a poller see a loss that was over
+    // before its next frame (a hidden page runs no frames).
+    void SetApplicationFocus(bool focused) {
+        if (applicationFocused_ && !focused) ++applicationFocusLosses_;
+        applicationFocused_ = focused;
+    }
     bool applicationFocused() const { return applicationFocused_; }
+    int applicationFocusLosses() const { return applicationFocusLosses_; }
     SceneManager& scenes() { return *scenes_; }
 
     // ---- modules ----
@@ -201,6 +207,7 @@ public:
 
 private:
     bool applicationFocused_ = true;
+    int applicationFocusLosses_ = 0;
     friend class GameObject;
     friend class Component;
     friend class Transform;
