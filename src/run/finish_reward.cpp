@@ -1,5 +1,6 @@
 #include "run/finish_reward.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,15 +15,11 @@
 #include "run/multiplier.hpp"
 
 long long FinishReward(long long pileNotes, float multiplier) {
-    if (pileNotes <= 0) return 0;
-    const double m = std::isfinite(multiplier) && multiplier > 0.f ? static_cast<double>(multiplier) : 1.0;
-    // long double holds every pile exactly; the step labels are short decimals
-    // (x1.5, x2.5) whose float is a hair off, so 3 x 1.5 must not read 4.
-    const long double product = static_cast<long double>(pileNotes) * static_cast<long double>(m);
-    const long double whole = std::floor(product + 1e-6L);
-    if (whole >= static_cast<long double>(std::numeric_limits<long long>::max()))
-        return std::numeric_limits<long long>::max();
-    return static_cast<long long>(whole);
+    if (pileNotes <= 0 || !(multiplier > 0.f)) return 0;
+    const long double r = std::round(static_cast<long double>(pileNotes) * static_cast<long double>(multiplier));
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    if (!(r < static_cast<long double>(kMax))) return kMax;
+    return static_cast<long long>(r);
 }
 
 namespace finish_reward {
@@ -43,25 +40,19 @@ float LabelMultiplier(std::string_view label) {
 }
 
 float LitMultiplier(const platform::Engine& engine) {
-    const Multiplier* highest = nullptr;
-    float highestY = 0.f;
+    float best = 0.f;
     for (const Multiplier* step : engine.FindObjectsOfType<Multiplier>()) {
         if (!step->hit) continue;
-        const float y = step->transform().position().y;
-        if (!highest || y > highestY) {
-            highest = step;
-            highestY = y;
+        const platform::Transform& t = step->transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            const platform::Transform* child = t.GetChild(i);
+            if (!child || child->gameObject().name != "Label") continue;
+            if (const auto* text = child->gameObject().GetComponent<platform::TextMesh>())
+                best = std::max(best, LabelMultiplier(text->text));
+            break;
         }
     }
-    if (!highest) return 1.f;
-    const platform::Transform& t = highest->transform();
-    for (int i = 0; i < t.childCount(); ++i) {
-        const platform::Transform* child = t.GetChild(i);
-        if (!child || child->gameObject().name != "Label") continue;
-        if (const auto* text = child->gameObject().GetComponent<platform::TextMesh>())
-            return LabelMultiplier(text->text);
-    }
-    return 1.f;
+    return best > 0.f ? best : 1.f;
 }
 
 long long LevelReward(const EX_GameManager& gm) { return FinishReward(gm.moneyHs, LitMultiplier(gm.engine())); }

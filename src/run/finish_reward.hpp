@@ -10,10 +10,9 @@
 
 class EX_GameManager;  // run/ex_game_manager.hpp
 
-// pileNotes x multiplier in whole currency units, rounded down. A pile of no
-// notes (or fewer) pays 0; a multiplier that is not a finite number above 0
-// counts as x1 (a step with a broken label still paid what the pile is
-// worth); the product saturates at the long long limit.
+// pileNotes x multiplier, rounded to the nearest whole note. Nothing for an
+// empty (or negative) pile or a multiplier that is not above 0 (NaN
+// included); saturates at the largest long long instead of overflowing.
 long long FinishReward(long long pileNotes, float multiplier);
 
 namespace finish_reward {
@@ -22,9 +21,10 @@ namespace finish_reward {
 // A label that is not a positive number after an optional x reads 1.
 float LabelMultiplier(std::string_view label);
 
-// The multiplier of the highest lit step (by world height) of the scene:
-// its child "Label"'s 3D text read by LabelMultiplier; 1 when no step is lit
-// or the lit step has no label.
+// The largest multiplier among the lit steps of the scene (the column lights
+// them from the ground up, so it is the highest one's): each step's child
+// "Label" 3D text read by LabelMultiplier; 1 when no step is lit. The reward
+// board over the tower (ui/reward_board.cpp) reads the same.
 float LitMultiplier(const platform::Engine& engine);
 
 // The reward of the run the game manager is finishing: FinishReward of its

@@ -3,6 +3,12 @@
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/data/renderer.hpp"
+#include "platform/tween/tween.hpp"
+
+namespace {
+constexpr float kLabelPopScale = 1.7f;  // peak size of a lit step's label, times its own
+constexpr float kLabelPopTime = 0.1f;   // s of the swell; it settles in twice that
+}  // namespace
 
 PLATFORM_REGISTER_COMPONENT(Multiplier, PLATFORM_FIELD(Multiplier, hit), PLATFORM_FIELD(Multiplier, greyColor));
 
@@ -23,6 +29,24 @@ void Multiplier::Start() {
 void Multiplier::Hit() {
     hit = true;
     if (mat) mat->color = mainColor;
+    PopLabel();
+}
+
+void Multiplier::PopLabel() {
+    namespace tw = platform::tween;
+    platform::Transform* label = transform().Find("Label");
+    if (!label) return;
+    if (!labelScaleKnown_) {
+        labelScale_ = label->localScale();
+        labelScaleKnown_ = true;
+    }
+    // The rider reads the multiplier it reaches by this swell, beside the column.
+    tw::KillScale(*label);
+    const platform::Ref<platform::Transform> ref(label);
+    const glm::vec3 rest = labelScale_;
+    tw::Scale(*label, rest * kLabelPopScale, kLabelPopTime).OnComplete([ref, rest] {
+        if (ref) tw::Scale(*ref, rest, 2.f * kLabelPopTime);
+    });
 }
 PLATFORM_METHOD(Multiplier, Hit);
 

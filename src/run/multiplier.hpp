@@ -24,13 +24,18 @@ private:
     platform::MaterialPtr mat;  // the step's own material instance
     float homeZ_ = 0.f;         // world z the step stands at when the level starts
     bool homeKnown_ = false;
+    glm::vec3 labelScale_{1.f};  // the label's own scale, before any pop
+    bool labelScaleKnown_ = false;
+
+    // The label (child "Label") swells and settles back.
+    void PopLabel();
 
 public:
     // Before the first frame: the material instance of the step's own mesh
     // renderer, its colour kept as mainColor, then grey. A step hit before its
     // first frame (created during one) keeps its own colour.
     void Start() override;
-    // Marks the step and shows its own colour.
+    // Marks the step, shows its own colour and pops its label.
     void Hit();
     // The world z the step stands at: taken before its first frame (or at
     // the first call, for a step pressed before it). A press ends 1 unit

@@ -34,8 +34,9 @@ void HandScoreCounter::Pop() {
     const float peak = popScale > 1.f ? std::min(popScale, 4.f) : 1.f;
     const float half = popTime > 0.f ? std::min(popTime, 1.f) : 0.f;
     platform::Ref<HandScoreCounter> self(this);
-    swell_ = tw::Scale(transform(), peak, half).SetEase(tw::Ease::OutQuad).OnComplete([self, half] {
+    const float rest = restScale;
+    swell_ = tw::Scale(transform(), peak * rest, half).SetEase(tw::Ease::OutQuad).OnComplete([self, half, rest] {
         if (!self) return;
-        self->settle_ = tw::Scale(self->transform(), 1.f, 2.f * half).SetEase(tw::Ease::OutQuad);
+        self->settle_ = tw::Scale(self->transform(), rest, 2.f * half).SetEase(tw::Ease::OutQuad);
     });
 }

@@ -24,6 +24,10 @@ class HandScoreCounter : public platform::Component {
     float popScale = 1.25f;                   // peak uniform scale of the pop, 1..4 (outside: clamped)
     float popTime = 0.08f;                    // s of the swell, 0..1 (outside: clamped); the settle takes twice as long
 
+    // The size the counter settles at (1 unless the interface is laid out
+    // anew, as for the finish's rise); pops are relative to it.
+    float restScale = 1.f;
+
     void LateUpdate() override;
 
     // How many pops have started (for tests and the debug overlay).

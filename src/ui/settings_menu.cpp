@@ -65,24 +65,28 @@ void SettingsMenu::CloseSettingsButton() {
     if (panel) panel->SetActive(false);
 }
 
+namespace {
+// Flips one switch: stored and applied through the game manager, or only
+// stored in a scene without one (it applies at the next start).
+void Flip(platform::Engine& engine, int (*read)(), const char* key, void (EX_GameManager::*apply)(bool)) {
+    const bool on = read() != 1;
+    if (EX_GameManager* gm = Manager(engine)) (gm->*apply)(on);
+    else engine.settings().SetInt(key, on ? 1 : 0);
+}
+}  // namespace
+
 void SettingsMenu::SoundToggle() {
-    const bool on = tunables::SoundActive() != 1;
-    if (EX_GameManager* gm = Manager(engine())) gm->SetSound(on);
-    else engine().settings().SetInt(settings_keys::SoundActive, on ? 1 : 0);
+    Flip(engine(), &tunables::SoundActive, settings_keys::SoundActive, &EX_GameManager::SetSound);
     ShowLabels();
 }
 
 void SettingsMenu::MusicToggle() {
-    const bool on = tunables::MusicActive() != 1;
-    if (EX_GameManager* gm = Manager(engine())) gm->SetMusic(on);
-    else engine().settings().SetInt(settings_keys::MusicActive, on ? 1 : 0);
+    Flip(engine(), &tunables::MusicActive, settings_keys::MusicActive, &EX_GameManager::SetMusic);
     ShowLabels();
 }
 
 void SettingsMenu::HapticsToggle() {
-    const bool on = tunables::HapticsActive() != 1;
-    if (EX_GameManager* gm = Manager(engine())) gm->SetHaptics(on);
-    else engine().settings().SetInt(settings_keys::HapticsActive, on ? 1 : 0);
+    Flip(engine(), &tunables::HapticsActive, settings_keys::HapticsActive, &EX_GameManager::SetHaptics);
     ShowLabels();
 }
 

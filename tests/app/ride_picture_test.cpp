@@ -116,7 +116,9 @@ TEST_F(RidePicture, TheCounterShowsTheHandScoreAndPopsOnEveryChange) {
     EXPECT_EQ(last, "24");
     EXPECT_GT(peakSinceChange, 1.1f) << "the last change popped";
     engine.StepFrames(30);
-    EXPECT_FLOAT_EQ(pill.localScale().x, 1.f) << "settled after the pop";
+    // At its own size, or at the smaller one the column's rise gives it
+    // (the ride of 24 s reaches the finish).
+    EXPECT_FLOAT_EQ(pill.localScale().x, counter->restScale) << "settled after the pop";
     // The first notes, one by one, then the gate's doubling shows at once.
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen[1], "1");

@@ -6,6 +6,7 @@
 // replayed and played in a row.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -609,7 +610,7 @@ double TowerMultiplier(int n) {
 }
 
 // The reward of a won level: its pile times the highest lit step's multiplier.
-long long WinReward(int pile, int lit) { return static_cast<long long>(pile * TowerMultiplier(lit)); }
+long long WinReward(int pile, int lit) { return std::llround(pile * TowerMultiplier(lit)); }
 
 TEST_P(SimLevelWin, ItsTraceWinsIt) {
     const LevelWinCase c = GetParam();

@@ -1,8 +1,9 @@
-// The level's reward: the pile's notes times the multiplier of the highest
-// lit step, read from its label, x1 when none; paid into the wallet once, on
-// the win.
+// The level's reward: pile notes times the highest lit step's multiplier,
+// rounded, never negative, never overflowing; the multiplier read from the
+// steps' labels, x1 when none is lit; paid into the wallet once, on the win.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -17,31 +18,31 @@
 
 namespace {
 
-constexpr long long kMaxLL = std::numeric_limits<long long>::max();
-
 struct RewardCase {
     const char* name;
     long long pile;
     float multiplier;
     long long reward;
 };
-class Reward : public ::testing::TestWithParam<RewardCase> {};
+class FinishRewardTable : public ::testing::TestWithParam<RewardCase> {};
 
-TEST_P(Reward, IsThePileTimesTheMultiplierRoundedDown) {
-    const RewardCase c = GetParam();
+TEST_P(FinishRewardTable, PaysThePileTimesTheStep) {
+    const RewardCase& c = GetParam();
     EXPECT_EQ(FinishReward(c.pile, c.multiplier), c.reward);
 }
 
+constexpr long long kMax = std::numeric_limits<long long>::max();
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Reward,
-    ::testing::Values(RewardCase{"NoStepLit", 24, 1.f, 24}, RewardCase{"Whole", 24, 4.f, 96},
-                      RewardCase{"HalfStepExact", 3, 1.5f, 4}, RewardCase{"HalfStepRoundsDown", 755, 2.5f, 1887},
-                      RewardCase{"LargestPileTopStep", 832, 14.f, 11648}, RewardCase{"EmptyPile", 0, 3.f, 0},
-                      RewardCase{"NegativePile", -5, 3.f, 0},
-                      RewardCase{"NanMultiplierIsX1", 10, std::numeric_limits<float>::quiet_NaN(), 10},
-                      RewardCase{"ZeroMultiplierIsX1", 10, 0.f, 10}, RewardCase{"NegativeMultiplierIsX1", 10, -2.f, 10},
-                      RewardCase{"Saturates", kMaxLL / 2, 4.f, kMaxLL}),
-    support::CaseName());
+    Cases, FinishRewardTable,
+    ::testing::Values(RewardCase{"WholeStep", 24, 4.f, 96}, RewardCase{"HalfStep", 755, 2.5f, 1888},
+                      RewardCase{"HalfNoteRoundsUp", 3, 1.5f, 5}, RewardCase{"FirstStep", 832, 1.f, 832},
+                      RewardCase{"EmptyPile", 0, 12.f, 0}, RewardCase{"NegativePile", -5, 2.f, 0},
+                      RewardCase{"ZeroMultiplier", 100, 0.f, 0}, RewardCase{"NegativeMultiplier", 100, -2.f, 0},
+                      RewardCase{"NaNMultiplier", 100, std::nanf(""), 0},
+                      RewardCase{"InfiniteMultiplierSaturates", 100, INFINITY, kMax},
+                      RewardCase{"HugeProductSaturates", kMax / 2, 4.f, kMax}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LabelCase {
     const char* name;
@@ -90,7 +91,7 @@ protected:
     EX_GameManager& gm;
 };
 
-TEST_F(LitTower, TheHighestLitStepCountsNotTheLargestLabel) {
+TEST_F(LitTower, OnlyLitStepsCount) {
     Multiplier& low = Step(0.45f, "x1.5");
     Multiplier& mid = Step(1.45f, "x2");
     Step(2.45f, "x10");  // never lit

@@ -7,8 +7,12 @@
 #include <emscripten/fetch.h>
 
 #include <chrono>
-#include <memory>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace httplib {
 
@@ -30,18 +34,16 @@ struct Response {
     std::string body;
 };
 
-class Result {
-public:
-    Result() = default;
-    Result(std::unique_ptr<Response> r, Error e) : res_(std::move(r)), err_(e) {}
-    explicit operator bool() const { return res_ != nullptr; }
-    const Response* operator->() const { return res_.get(); }
-    const Response& operator*() const { return *res_; }
-    Error error() const { return err_; }
-
-private:
-    std::unique_ptr<Response> res_;
-    Error err_ = Error::Unknown;
+// A request as the uploader builds it for ClientImpl::send. The answer's body
+// goes to `content_receiver` when one is set (a false return cancels the
+// rest), else into the Response.
+using ContentReceiverWithProgress = std::function<bool(const char* data, size_t length, uint64_t offset, uint64_t total)>;
+struct Request {
+    std::string method;
+    std::string path;
+    std::multimap<std::string, std::string> headers;
+    std::string body;
+    ContentReceiverWithProgress content_receiver;
 };
 
 class ClientImpl {
@@ -59,29 +61,48 @@ public:
     // request in flight to finish on its own.
     void stop() {}
 
-    Result Post(const std::string& path, const std::string& body, const std::string& contentType) {
+    // As cpp-httplib's send: true when an answer came and was read whole;
+    // false with `error` Canceled when the receiver stopped it (the status is
+    // set then), or another error when no answer came. The browser fetches
+    // the whole answer first, so the receiver sees it in one piece.
+    bool send(const Request& req, Response& res, Error& error) {
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
-        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "POST");
+        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", req.method.c_str());
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS;
         attr.timeoutMSecs = timeoutMs_;
-        const char* headers[] = {"Content-Type", contentType.c_str(), nullptr};
-        attr.requestHeaders = headers;
-        attr.requestData = body.data();
-        attr.requestDataSize = body.size();
-        const std::string url = "http://" + host_ + ":" + std::to_string(port_) + (path.empty() ? "/" : path);
+        std::vector<const char*> headers;
+        for (const auto& [k, v] : req.headers) {
+            headers.push_back(k.c_str());
+            headers.push_back(v.c_str());
+        }
+        headers.push_back(nullptr);
+        attr.requestHeaders = headers.data();
+        attr.requestData = req.body.data();
+        attr.requestDataSize = req.body.size();
+        const std::string url = "http://" + host_ + ":" + std::to_string(port_) + (req.path.empty() ? "/" : req.path);
         emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
-        if (!f) return Result(nullptr, Error::Connection);
+        if (!f) {
+            error = Error::Connection;
+            return false;
+        }
         // Status 0: no answer (refused, a timeout, a CORS refusal).
         if (f->status == 0) {
             emscripten_fetch_close(f);
-            return Result(nullptr, Error::Connection);
+            error = Error::Connection;
+            return false;
         }
-        auto r = std::make_unique<Response>();
-        r->status = f->status;
-        if (f->data && f->numBytes) r->body.assign(f->data, static_cast<size_t>(f->numBytes));
+        res.status = f->status;
+        const size_t n = f->data ? static_cast<size_t>(f->numBytes) : 0;
+        bool whole = true;
+        if (req.content_receiver) {
+            if (n) whole = req.content_receiver(f->data, n, 0, n);
+        } else if (n) {
+            res.body.assign(f->data, n);
+        }
         emscripten_fetch_close(f);
-        return Result(std::move(r), Error::Success);
+        error = whole ? Error::Success : Error::Canceled;
+        return whole;
     }
 
 private:
