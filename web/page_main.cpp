@@ -19,7 +19,7 @@
 //                          only once Module.tillriderGate (set by a test that
 //                          plays by touch) is past it: a test's touches land on
 //                          the frames its trace names, whatever the browser's pace
-//   --analytics-url URL, --ads SPEC   as on the command line
+//   --analytics-url URL, --ads fill=F,latency=S,show=S   as on the command line
 // Without --trace the player plays: touch or mouse, real time, progress and
 // settings in the browser's storage (IndexedDB, page.js mounts it).
 //
