@@ -171,6 +171,8 @@ void Frame(void*) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     Page& p = *g_page;
     p.hidden = e->hidden != 0;
+    // The game pauses a ride when the page is hidden (it sees the loss at its next frame).
+    if (p.engine) p.engine->SetApplicationFocus(!p.hidden);
     if (p.play) {
         // The mixer stops, and so does the browser's audio output (SDL makes
         // one AudioContext, kept in Module.SDL2; none before the first touch).

@@ -13,11 +13,15 @@
 //    "runner": [0.0, 0.0, 223.5],
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "sounds": {"atm": 2, "collect": 14, "win": 1, ...},   (plays per cue, app/sound_summary.hpp)
-//    "level": 0, "settings": {"level": 1}, "loads": 1,
+//    "level": 0, "settings": {"level": 1}, "loads": 1, "wallet": 72, "reward": 72,
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...],
 //    "notesLost": {"card": 0, ...}, "highestStep": 7, "runSeconds": 24.5, "bot": "careful"}
+//
+// "wallet" is the player's money after the run (the stored "Wallet") and
+// "reward" what the level in play paid on its win (0 before; null while no
+// game scene runs).
 //
 // "notesLost", "highestStep" and "runSeconds" are RunWatch's (run_watch.hpp);
 // "bot" is the autopilot's policy, null when a trace plays. With --bot the
@@ -57,6 +61,7 @@
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
 #include "core/dp_manager.hpp"
+#include "core/wallet.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "platform/assets/asset_paths.hpp"
 #include "platform/engine/engine.hpp"
@@ -115,6 +120,8 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
     j["level"] = catalogue ? nlohmann::json(catalogue->currentLevelNumber) : nlohmann::json(nullptr);
     j["settings"] = {{"level", engine.settings().GetInt(settings_keys::level, 0)}};
     j["loads"] = session.gameSceneLoads();
+    j["wallet"] = wallet::Balance(engine.settings());
+    j["reward"] = gm ? nlohmann::json(gm->levelReward) : nlohmann::json(nullptr);
     watch.AddTo(j, engine);
     j["bot"] = o.bot.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.bot);
     return j;

@@ -126,6 +126,14 @@ public:
     // simulator's summary); the game never sets it and it changes nothing.
     std::function<void(platform::GameObject& by, int notes)> onNotesLost;
 
+    // The level's reward (run/finish_reward.hpp), whole currency units, set
+    // and added to the wallet when the level is won (0 until then); and the
+    // wallet as the level started, where the level-complete screen's wallet
+    // counter starts counting from.
+    long long levelReward = 0;
+    long long walletAtStart = 0;
+    bool bonusTaken = false;  // the rewarded ad's bonus has multiplied this level's reward
+
     // Read-only views of private state (tests, tools, overlays).
     float followDelayValue() const { return followDelay; }
     float snakeDelayValue() const { return delay; }

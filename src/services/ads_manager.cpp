@@ -7,6 +7,8 @@
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/services/services.hpp"
+#include "run/ex_game_manager.hpp"
+#include "run/finish_reward.hpp"
 
 namespace {
 AdsManager::ImpressionSink& Sink() {
@@ -153,7 +155,8 @@ void AdsManager::HandleOnAdClosed() {
 
 void AdsManager::HandleRewardedAdLoaded() {
     platform::log::Info("HandleRewardedAdLoaded event received");
-    if (rewardBtn) rewardBtn->SetActive(true);
+    // A level's bonus is taken once: the next ad, loaded behind it, brings the button back no more.
+    if (rewardBtn) rewardBtn->SetActive(!BonusTaken());
 }
 
 void AdsManager::HandleRewardedAdFailedToLoad(const platform::AdError& error) {
@@ -180,6 +183,16 @@ void AdsManager::HandleUserEarnedReward(const platform::Reward& reward) {
     // The amount in its shortest round-trip form: 10 reads "10", 2.5 "2.5".
     platform::log::Info(fmt::format("HandleRewardedAdRewarded event received for {} {}", reward.Amount, reward.Type));
     GiveReward();
+    // The reward the ad announced: the won level's reward multiplied, once
+    // (run/finish_reward.hpp); an ad that says so and gives nothing would
+    // tell the player something untrue.
+    EX_GameManager* gm = engine().FindObjectOfType<EX_GameManager>();
+    if (gm && finish_reward::GrantBonus(*gm) && rewardBtn) rewardBtn->SetActive(false);
+}
+
+bool AdsManager::BonusTaken() const {
+    const EX_GameManager* gm = engine().FindObjectOfType<EX_GameManager>();
+    return gm && gm->bonusTaken;
 }
 
 PLATFORM_REGISTER_COMPONENT(AdsManager, PLATFORM_FIELD(AdsManager, _bannerAdAndroid),

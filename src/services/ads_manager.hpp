@@ -5,7 +5,9 @@
 // reloads; a rewarded ad behind the rewarded next-level button. It reports
 // every show request as an impression, tells the runner whether a full-screen
 // ad is open, and keeps the reward button visible only while a rewarded ad
-// is ready. No interval, level threshold or cap limits the placements.
+// is ready and the won level's bonus is not yet taken; an earned reward pays
+// that bonus (run/finish_reward.hpp: the level's reward times 3, once). No
+// interval, level threshold or cap limits the placements.
 //
 // It lives in the game scene (scenes/game.json), so every load of the game
 // scene makes a new one: the old one, destroyed with its scene, destroys its
@@ -85,6 +87,7 @@ class AdsManager : public UIManager<platform::Component>, public AdPlacements {
 private:
     void RequestInterstitial();
     void RequestReward();
+    bool BonusTaken() const;  // the won level's bonus has been paid (the reward button stays hidden)
     void ReportImpression(AdsType type);
 
     std::string _bannerAdAndroid;

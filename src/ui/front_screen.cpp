@@ -3,7 +3,9 @@
 #include "levels/level_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
+#include "platform/engine/transform.hpp"
 #include "ui/ex_ui_manager.hpp"
+#include "ui/pause_menu.hpp"
 
 namespace {
 bool Shown(const platform::Ref<platform::GameObject>& go) { return go && go->activeInHierarchy(); }
@@ -11,11 +13,22 @@ bool Shown(const platform::Ref<platform::GameObject>& go) { return go && go->act
 
 namespace {
 
+// The pause menu sits on a child of the screens' root (templates/ui/screens.json):
+// a look at the few children, not a search of the scene (this runs every frame).
+bool Paused(const EX_UIManager& ui) {
+    const platform::Transform& root = ui.transform();
+    for (int i = 0; i < root.childCount(); ++i)
+        if (const platform::Transform* child = root.GetChild(i))
+            if (const auto* pause = child->gameObject().GetComponent<PauseMenu>()) return pause->paused();
+    return false;
+}
+
 std::string_view Panel(const EX_UIManager* ui) {
     if (!ui) return "play";
     if (Shown(ui->gameOverPanel)) return "gameOver";
     if (Shown(ui->revivePanel)) return "revive";
     if (Shown(ui->levelCompletePanel)) return "levelComplete";
+    if (Paused(*ui)) return "paused";
     if (Shown(ui->playButton)) return "start";
     return "play";
 }

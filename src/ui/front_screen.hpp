@@ -4,6 +4,7 @@
 //   "gameOver"       the game-over screen
 //   "revive"         the revive screen
 //   "levelComplete"  the level-complete screen
+//   "paused"         the pause panel over the ride (ui/pause_menu.hpp)
 //   "start"          the play button (before the first tap)
 //   "play"           none of these: the run with the in-play interface
 // Panels in that order of precedence (the loading screen covers everything;

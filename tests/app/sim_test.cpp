@@ -6,6 +6,7 @@
 // replayed and played in a row.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -502,10 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
     Traces, SimBadPress,
     ::testing::Values(BadPressCase{"UnknownButton", "# the start screen is up\n30 press PlayButon\n",
                                    "2: no active button named 'PlayButon' on the screen at frame 30 (active buttons: "
-                                   "'PlayButton', 'PlayPill')"},
-                      // The play button (its pill with it) hides itself once pressed.
+                                   "'PlayButton', 'PlayPill', 'SettingsButton')"},
+                      // The play button (its pill with it) hides itself once pressed; the ride shows the pause button.
                       BadPressCase{"HiddenButton", "10 press PlayButton\n20 press PlayPill\n",
-                                   "2: no active button named 'PlayPill' on the screen at frame 20 (no button is active)"},
+                                   "2: no active button named 'PlayPill' on the screen at frame 20 (active buttons: 'PauseButton')"},
                       BadPressCase{"NoName", "5 press\n", "1: expected 'FRAME press NAME' with the name of a button's object"},
                       BadPressCase{"Backwards", "5 press A\n3 press B\n",
                                    "2: frame 3 comes after frame 5 of line 1 (frames must not decrease)"}),
@@ -598,6 +599,19 @@ std::string WinTrace(int level) {
     return Trace(name);
 }
 
+// The multiplier on the label of step n of a level's tower, counted from
+// the ground up (placements/multiplier_tower.json): x1 to x3 by halves, x4
+// to x10, then by twos.
+double TowerMultiplier(int n) {
+    if (n <= 0) return 1.0;
+    if (n <= 5) return 1.0 + 0.5 * (n - 1);
+    if (n <= 12) return n - 2.0;
+    return 10.0 + 2.0 * (n - 12);
+}
+
+// The reward of a won level: its pile times the highest lit step's multiplier.
+long long WinReward(int pile, int lit) { return std::llround(pile * TowerMultiplier(lit)); }
+
 TEST_P(SimLevelWin, ItsTraceWinsIt) {
     const LevelWinCase c = GetParam();
     const std::string args = "--set level=" + std::to_string(c.level) + " --input " + Quoted(WinTrace(c.level));
@@ -623,12 +637,16 @@ TEST_P(SimLevelWin, ItsTraceWinsIt) {
     EXPECT_EQ(s["steps"]["lit"], c.lit);
     EXPECT_EQ(s["steps"]["underRider"], c.underRider);
     EXPECT_EQ(s["steps"]["offPlace"], 0.0);
+    EXPECT_EQ(s["reward"], WinReward(c.pile, c.lit)) << "the pile times the highest lit step";
+    EXPECT_EQ(s["wallet"], s["reward"]) << "paid into an empty wallet";
 
     // 20 s in, the same ride is still on its way to the finish line.
     const SimRun early = Sim(args + " --seconds 20");
     ASSERT_EQ(early.status, 0) << early.err;
     EXPECT_EQ(early.summary["state"], "Play");
     EXPECT_EQ(early.summary["pileCount"], 0);
+    EXPECT_EQ(early.summary["reward"], 0);
+    EXPECT_EQ(early.summary["wallet"], 0);
     EXPECT_LT(early.summary["runner"][2].get<float>(), c.finishLineZ);
 }
 
@@ -723,10 +741,32 @@ TEST(Sim, ThreeLevelsInARow) {
     EXPECT_FLOAT_EQ(s["handScore"].get<float>(), 168.f);
     EXPECT_EQ(s["pileCount"], 168);
     EXPECT_EQ(s["ads"]["interstitial"]["shown"], 2) << "one per next-level button";
+    // Levels 1 and 2 lit 9 and 12 steps, the third 52: each win paid into the wallet.
+    EXPECT_EQ(s["reward"], WinReward(168, 52));
+    EXPECT_EQ(s["wallet"], WinReward(24, 9) + WinReward(32, 12) + WinReward(168, 52));
     std::vector<int> starts;
     for (const json& e : s["analytics"])
         if (e["name"] == "level_start") starts.push_back(e["value"]);
     EXPECT_EQ(starts, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(Sim, APauseHoldsTheRideAndTheLevelStillWins) {
+    // Paused by its button from frame 601 to 901 (level_01_pause_resume.txt):
+    // the rider stands still through those five seconds, and the ride won
+    // after the resume pays what the plain win pays.
+    const std::string trace = " --input " + Quoted(Trace("level_01_pause_resume.txt"));
+    const SimRun early = Sim("--seconds 11" + trace), late = Sim("--seconds 14" + trace);
+    ASSERT_EQ(early.status, 0) << early.err;
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_EQ(early.summary["state"], "Play");
+    EXPECT_EQ(early.summary["screen"], "paused");
+    EXPECT_EQ(early.summary["runner"], late.summary["runner"]);
+    EXPECT_GT(early.summary["runner"][2].get<float>(), 10.f) << "it had ridden before the pause";
+    const SimRun won = Sim("--seconds 60" + trace);
+    ASSERT_EQ(won.status, 0) << won.err;
+    EXPECT_EQ(won.summary["state"], "Win");
+    EXPECT_EQ(won.summary["pileCount"], 24);
+    EXPECT_EQ(won.summary["reward"], WinReward(24, 9));
 }
 
 }  // namespace

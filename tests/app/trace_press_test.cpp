@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       a.Write("templates/ui/screens.json", screens);
                   },
                   "1: no active button named 'PlayPill' on the screen at frame 5 ('PlayPill' is not interactable; "
-                  "active buttons: 'PlayButton')"},
+                  "active buttons: 'PlayButton', 'SettingsButton')"},
         // A hold on the start screen (taken by the play button's tap area)
         // is still down when the press comes.
         PressCase{"WhileThePointerIsHeld", "--seconds 1", "0 down 100 100\n5 press PlayPill\n", nullptr,

@@ -156,6 +156,17 @@ public:
     Random& random() { return random_; }
     SettingsStore& settings() { return *settings_; }
     void SetSettings(std::unique_ptr<SettingsStore> s) { settings_ = std::move(s); }
+    // Whether the application has the user's attention: its window focused
+    // and shown (the page visible, in a browser). The window front end keeps
+    // it; headless runs stay focused. Game code polls it (a pause on focus
+    // loss); the count of losses lets a poller see a loss that was over
+    // before its next frame (a hidden page runs no frames).
+    void SetApplicationFocus(bool focused) {
+        if (applicationFocused_ && !focused) ++applicationFocusLosses_;
+        applicationFocused_ = focused;
+    }
+    bool applicationFocused() const { return applicationFocused_; }
+    int applicationFocusLosses() const { return applicationFocusLosses_; }
     SceneManager& scenes() { return *scenes_; }
 
     // ---- modules ----
@@ -195,6 +206,8 @@ public:
     bool IsLoaded(int sceneId) const;
 
 private:
+    bool applicationFocused_ = true;
+    int applicationFocusLosses_ = 0;
     friend class GameObject;
     friend class Component;
     friend class Transform;

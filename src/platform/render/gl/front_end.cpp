@@ -35,6 +35,8 @@ bool FrontEnd::Frame(Engine& engine, float dt, ImageRGBA* capture) {
     if (events.quit) return false;
     auto& overlay = engine.GetModule<DebugOverlay>();
     if (events.toggleOverlay) overlay.visible = !overlay.visible;
+    if (events.focusLost) engine.SetApplicationFocus(false);
+    if (events.focusGained) engine.SetApplicationFocus(true);
 
     if (step_) step_(engine, dt);
     else engine.Frame(dt);

@@ -145,12 +145,25 @@ void GameWindow::Handle(const SDL_Event& e, Input& input, PumpResult& r) {
     const glm::ivec2 ds = drawableSize();
     switch (e.type) {
         case SDL_QUIT: r.quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            r.focusLost = true;
+            r.focusGained = false;
+            break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F1 && !e.key.repeat) r.toggleOverlay = true;
             if (e.key.keysym.sym == SDLK_ESCAPE) r.quit = true;
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) r.resized = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                r.focusLost = true;
+                r.focusGained = false;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                r.focusGained = true;
+                r.focusLost = false;
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (mouseDown_ || fingerDown_)) {
                 input.Queue(K::Up, input.mousePosition());
                 mouseDown_ = fingerDown_ = false;

@@ -55,6 +55,8 @@ public:
         bool quit = false;          // the window was closed (or Escape on desktop)
         bool toggleOverlay = false; // F1 pressed
         bool resized = false;
+        bool focusLost = false;     // the window lost the input focus or was hidden (minimised)
+        bool focusGained = false;   // and got it back (the later of the two counts when both come)
     };
     // Reads every pending SDL event; pointer events go to `input` and the
     // screen size follows the drawable size.
