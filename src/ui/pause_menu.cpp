@@ -3,6 +3,7 @@
 #include "core/ad_seam.hpp"
 #include "core/game_state.hpp"
 #include "platform/assets/component_registry.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/engine/engine.hpp"
 #include "run/ex_game_manager.hpp"
 #include "ui/ex_ui_manager.hpp"
@@ -53,6 +54,7 @@ void PauseMenu::PauseButton() {
     if (paused_ || !Riding(engine()) || AdOpen()) return;
     paused_ = true;
     engine().time().SetTimeScale(0.f);
+    SetSoundHeld(true);
     if (pausePanel) pausePanel->SetActive(true);
     if (pauseButton) pauseButton->SetActive(false);
 }
@@ -61,7 +63,14 @@ void PauseMenu::ResumeButton() {
     if (!paused_) return;
     paused_ = false;
     engine().time().SetTimeScale(1.f);
+    SetSoundHeld(false);
     if (pausePanel) pausePanel->SetActive(false);
+}
+
+// Music and effects stand still with the game: the device stops while the
+// panel is up (a cue raised meanwhile plays once the game goes on).
+void PauseMenu::SetSoundHeld(bool held) {
+    if (auto* audio = engine().FindModule<platform::audio::AudioModule>()) audio->SetGamePaused(held);
 }
 
 void PauseMenu::RestartButton() {

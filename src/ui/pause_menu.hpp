@@ -39,6 +39,8 @@ class PauseMenu : public platform::Component {
     bool paused() const { return paused_; }
 
 private:
+    void SetSoundHeld(bool held);
+
     bool paused_ = false;
     int focusLosses_ = 0;  // the application's focus losses seen so far
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ex_time_manager.hpp"
+#include "platform/audio/audio_module.hpp"
 #include "platform/tween/tween.hpp"
 #include "run/ex_game_manager.hpp"
 #include "services/ads_manager.hpp"
@@ -51,10 +52,12 @@ TEST_F(Pause, NothingAdvancesWhilePausedAndAllOfItAfterTheResume) {
     Seconds(0.25f);
     const float x = mover.transform().position().x;
 
+    auto& audio = engine.GetModule<platform::audio::AudioModule>();
     Menu().PauseButton();
     EXPECT_TRUE(Menu().paused());
     EXPECT_TRUE(PanelShown());
     EXPECT_FALSE(ButtonShown());
+    EXPECT_TRUE(audio.gamePaused()) << "music and effects stand still too";
     Seconds(3.f);
     EXPECT_FLOAT_EQ(mover.transform().position().x, x) << "the tween holds";
     EXPECT_FALSE(timerDone) << "the timer holds";
@@ -63,6 +66,7 @@ TEST_F(Pause, NothingAdvancesWhilePausedAndAllOfItAfterTheResume) {
     Menu().ResumeButton();
     EXPECT_FALSE(PanelShown());
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1.f);
+    EXPECT_FALSE(audio.gamePaused());
     Seconds(0.3f);
     EXPECT_TRUE(timerDone);
     EXPECT_TRUE(ButtonShown());

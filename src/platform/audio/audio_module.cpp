@@ -158,7 +158,12 @@ void AudioModule::UpdateMusic() {
 
 void AudioModule::SetPaused(bool paused) {
     paused_ = paused;
-    if (device_) device_->SetPaused(paused);
+    if (device_) device_->SetPaused(paused_ || gamePaused_);
+}
+
+void AudioModule::SetGamePaused(bool paused) {
+    gamePaused_ = paused;
+    if (device_) device_->SetPaused(paused_ || gamePaused_);
 }
 
 bool AudioModule::OpenDevice(std::string& why) {
@@ -177,7 +182,7 @@ bool AudioModule::OpenDevice(std::string& why) {
     // The device starts from the module's state: music and duck are sent again.
     sentMusic_ = -1;
     ducked_ = false;
-    if (paused_) device_->SetPaused(true);
+    if (paused_ || gamePaused_) device_->SetPaused(true);
     return true;
 }
 
@@ -198,7 +203,7 @@ void AudioModule::PullOffline(int16_t* out, int frames) {
 const Mixer* AudioModule::mixer() const { return device_ ? device_->mixer() : nullptr; }
 
 bool AudioModule::Drain(float seconds) {
-    if (!device_ || !device_->open() || paused_) return false;
+    if (!device_ || !device_->open() || paused_ || gamePaused_) return false;
     const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000.f);
     // A callback or two after the last push, so the mixer has seen it.
     SDL_Delay(30);

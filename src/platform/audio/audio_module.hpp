@@ -88,6 +88,11 @@ public:
     // The application is hidden / back: the device stops and resumes.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // The game itself is paused (a pause menu): the device stops as when
+    // hidden, and plays again once neither the game nor the application
+    // holds it.
+    void SetGamePaused(bool paused);
+    bool gamePaused() const { return gamePaused_; }
 
     // Opens the default output device. False with `why` (no device, a
     // refusing server, no table loaded): the game stays silent.
@@ -165,7 +170,7 @@ private:
     int playLogSize_ = 0;
     uint32_t seq_ = 0;
     int suppressed_ = 0, unknown_ = 0, dropped_ = 0;
-    bool soundActive_ = true, musicActive_ = true, paused_ = false;
+    bool soundActive_ = true, musicActive_ = true, paused_ = false, gamePaused_ = false;
     bool ducked_ = false;
     int scene_ = -2;  // build index the music follows (-2: none seen yet)
     int music_ = -1;

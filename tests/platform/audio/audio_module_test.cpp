@@ -195,6 +195,14 @@ TEST_F(AudioFixture, AHiddenWindowOrAPauseStopsTheDeviceUntilItIsBack) {
     EXPECT_FALSE(audio().devicePlaying()) << "shown again but still paused";
     audio().SetPaused(false);
     EXPECT_TRUE(audio().devicePlaying());
+    // The game's own pause holds the device whatever the application does.
+    audio().SetGamePaused(true);
+    EXPECT_FALSE(audio().devicePlaying()) << "the game paused";
+    audio().SetPaused(true);
+    audio().SetPaused(false);
+    EXPECT_FALSE(audio().devicePlaying()) << "back from hidden, the game still paused";
+    audio().SetGamePaused(false);
+    EXPECT_TRUE(audio().devicePlaying());
     audio().CloseDevice();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
