@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "platform/assets/component_registry.hpp"
@@ -27,28 +26,7 @@ constexpr float kRiseDoneSlack = 1e-4f;  // world units: the climb's tween ends 
 constexpr float kRewardPop = 1.3f;       // peak size of the reward's number, times its own
 constexpr float kRewardPopTime = 0.12f;  // s of the swell; it settles in twice that
 
-// The highest multiplier among the lit steps of the scene; 1 when none is lit.
-float HighestLitMultiplier(platform::Engine& engine) {
-    float best = 0.f;
-    for (const Multiplier* step : engine.FindObjectsOfType<Multiplier>()) {
-        if (!step->hit) continue;
-        const platform::Transform* label = step->transform().Find("Label");
-        const auto* text = label ? label->gameObject().GetComponent<platform::TextMesh>() : nullptr;
-        if (text) best = std::max(best, RewardBoard::LabelMultiplier(text->text));
-    }
-    return best > 0.f ? best : 1.f;
-}
-
 }  // namespace
-
-float RewardBoard::LabelMultiplier(const std::string& label) {
-    if (label.size() < 2 || (label[0] != 'x' && label[0] != 'X')) return 0.f;
-    const char* begin = label.c_str() + 1;
-    char* end = nullptr;
-    const float v = std::strtof(begin, &end);
-    if (end == begin || *end != '\0' || !std::isfinite(v) || v <= 0.f) return 0.f;
-    return v;
-}
 
 void RewardBoard::LateUpdate() {
     if (phase_ == Phase::Reward) return;
@@ -91,7 +69,7 @@ void RewardBoard::LateUpdate() {
 void RewardBoard::ShowReward() {
     phase_ = Phase::Reward;
     const EX_GameManager* gm = gm_.Get();
-    reward_ = FinishReward(gm ? gm->moneyHs : 0, HighestLitMultiplier(engine()));
+    reward_ = FinishReward(gm ? gm->moneyHs : 0, finish_reward::LitMultiplier(engine()));
     if (caption) caption->text = "REWARD";
     if (!amount) return;
     amount->text = std::to_string(reward_);

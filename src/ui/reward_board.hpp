@@ -36,10 +36,6 @@ class RewardBoard : public platform::Component {
     Phase phase() const { return phase_; }
     long long reward() const { return reward_; }
 
-    // The multiplier a step's label shows ("x2.5" -> 2.5); 0 for a label
-    // that is not one.
-    static float LabelMultiplier(const std::string& label);
-
 private:
     void ShowReward();
 

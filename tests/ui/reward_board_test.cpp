@@ -104,23 +104,4 @@ TEST_F(RewardBoardTest, AnEmptyPileLeavesTheBoardBlank) {
     EXPECT_EQ(scene.rewardLabel.text, "");
 }
 
-struct LabelCase {
-    const char* name;
-    const char* label;
-    float multiplier;
-};
-class StepLabel : public ::testing::TestWithParam<LabelCase> {};
-
-TEST_P(StepLabel, ReadsTheMultiplier) {
-    EXPECT_FLOAT_EQ(RewardBoard::LabelMultiplier(GetParam().label), GetParam().multiplier);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Labels, StepLabel,
-    ::testing::Values(LabelCase{"Whole", "x4", 4.f}, LabelCase{"Half", "x2.5", 2.5f}, LabelCase{"Upper", "X12", 12.f},
-                      LabelCase{"NoPrefix", "4", 0.f}, LabelCase{"Empty", "", 0.f}, LabelCase{"PrefixOnly", "x", 0.f},
-                      LabelCase{"Trailing", "x4a", 0.f}, LabelCase{"Negative", "x-2", 0.f},
-                      LabelCase{"NotANumber", "xnan", 0.f}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
