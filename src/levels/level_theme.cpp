@@ -44,7 +44,9 @@ struct FieldCodec<ThemeNumber<Max>> : PlainCodec<ThemeNumber<Max>> {
         FieldCodec<float>::Read(j, x, r);
         if (r.ErrorCount() != before) return;
         if (!(x >= 0.f && x <= static_cast<float>(Max))) {
-            r.Error("expected a number from 0 to " + std::to_string(Max) + ", got " + std::to_string(x));
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "expected a number from 0 to %d, got %g", Max, static_cast<double>(x));
+            r.Error(buf);
             return;
         }
         v = {x, true};
