@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,26 +84,46 @@ protected:
     HandScoreCounter* counter = nullptr;
 };
 
-// Every frame of the ride the counter shows the hand score as money text, from
-// the first frame ("0") to the finish ("24"); each new text pops the counter
-// once (it swells above scale 1 within its first frames and is back at 1
-// before the next note), and frames with the same text never pop.
-TEST_F(RidePicture, TheCounterShowsTheHandScoreAndPopsOnEveryChange) {
+// Every frame of the ride the counter shows money text on its way to the hand
+// score: a new score is counted to in the counter's countTime, never past it
+// and never back, and once the score has stood that long the label reads it
+// exactly, from the first frame ("0") to the finish ("24"). Each new text
+// pops the counter (it swells above scale 1 within its first frames and is
+// back at 1 once the counting is over), and frames with the same text never
+// pop.
+TEST_F(RidePicture, TheCounterCountsToTheHandScoreAndPopsOnEveryChange) {
     EXPECT_EQ(counter->label->text, "0");
     StartRide();
     platform::Transform& pill = counter->transform();
     std::string last = counter->label->text;
     int changes = 0, popsBefore = counter->pops();
     float peakSinceChange = 1.f;
-    std::vector<std::string> seen{last};
+    std::vector<std::string> landed{last};  // the scores the counter came to rest on
+    const int countFrames = static_cast<int>(std::ceil(counter->countTime * 60.f)) + 1;
+    int framesSinceScore = 0;
+    long long score = WholeUnits(gm->handScore), before = counter->shown();
     for (int f = 0; f < 60 * 24 && gm->state == EX_GameManager::STATE::Play; ++f) {
         engine.Frame(1.f / 60.f);
-        ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        const long long now = WholeUnits(gm->handScore);
+        if (now != score) {
+            score = now;
+            framesSinceScore = 0;
+        } else {
+            ++framesSinceScore;
+        }
+        const long long shown = counter->shown();
+        ASSERT_EQ(counter->label->text, EX_GameManager::prettyCurrency(shown, "$")) << "frame " << f;
+        ASSERT_EQ(counter->target(), score) << "frame " << f;
+        if (framesSinceScore == 0) before = shown;
+        // Between where the count began and the score, whichever way it runs.
+        EXPECT_LE(std::abs(score - shown), std::abs(score - before)) << "frame " << f;
+        before = shown;
+        if (framesSinceScore >= countFrames) ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        if (shown == score && landed.back() != counter->label->text) landed.push_back(counter->label->text);
         peakSinceChange = std::max(peakSinceChange, pill.localScale().x);
         if (counter->label->text != last) {
             ++changes;
             last = counter->label->text;
-            seen.push_back(last);
             EXPECT_EQ(counter->pops(), popsBefore + changes) << "one pop per new text, frame " << f;
             peakSinceChange = pill.localScale().x;
         } else {
@@ -114,32 +135,36 @@ TEST_F(RidePicture, TheCounterShowsTheHandScoreAndPopsOnEveryChange) {
     }
     EXPECT_GE(changes, 10) << "notes taken along the middle lane";
     EXPECT_EQ(last, "24");
+    EXPECT_EQ(landed.back(), "24");
     EXPECT_GT(peakSinceChange, 1.1f) << "the last change popped";
     engine.StepFrames(30);
     // At its own size, or at the smaller one the column's rise gives it
     // (the ride of 24 s reaches the finish).
     EXPECT_FLOAT_EQ(pill.localScale().x, counter->restScale) << "settled after the pop";
-    // The first notes, one by one, then the gate's doubling shows at once.
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[1], "1");
-    EXPECT_EQ(seen[2], "2");
+    // The first notes, one by one.
+    ASSERT_GE(landed.size(), 4u);
+    EXPECT_EQ(landed[1], "1");
+    EXPECT_EQ(landed[2], "2");
 }
 
 // With a large income unit the counter reads in thousands, as the game's
-// money text does ("1K", "1.5K", ...).
+// money text does ("1K", "1.5K", ...), on its way and where it lands.
 TEST_F(RidePicture, TheCounterUsesTheMoneyTextsSuffixes) {
     engine.settings().SetFloat("IncomeValue", 750.f);
     StartRide();
-    std::vector<std::string> seen;
+    bool countedThrough = false, decimalThousands = false;
     for (int f = 0; f < 60 * 6; ++f) {
         engine.Frame(1.f / 60.f);
-        ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
-        if (seen.empty() || seen.back() != counter->label->text) seen.push_back(counter->label->text);
+        const std::string& text = counter->label->text;
+        ASSERT_EQ(text, EX_GameManager::prettyCurrency(counter->shown(), "$")) << "frame " << f;
+        countedThrough = countedThrough || counter->shown() % 750 != 0;
+        decimalThousands = decimalThousands || (text.back() == 'K' && text.find('.') != std::string::npos);
     }
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[1], "750");
-    EXPECT_EQ(seen[2], "1.5K");
-    EXPECT_EQ(seen[3], "2.3K");
+    EXPECT_TRUE(countedThrough) << "amounts between the notes' values were shown";
+    EXPECT_TRUE(decimalThousands);
+    for (int f = 0; f < 60 && counter->shown() != counter->target(); ++f) engine.Frame(1.f / 60.f);
+    EXPECT_EQ(counter->label->text, Money());
+    EXPECT_EQ(counter->label->text.back(), 'K');
 }
 
 // Every gate of the level says what it does beyond its colour: a white arrow
