@@ -44,7 +44,7 @@ class StackFeedback : public platform::Component {
     float floaterTime = 0.8f;                   // s a floater lives, 0.1..5 (outside: clamped)
     float mergeWindow = 0.25f;                  // s after a floater's start that changes join it, 0..5
     int floaterCount = 4;                       // the pool, 1..16 (outside: clamped)
-    float lift = 1.6f;                          // world units above the stack's base where floaters appear
+    float lift = 1.6f;                          // world units above the stack's base where floaters appear, -10..10
     platform::Ref<platform::ui::Image> flash;   // editor: the screen-wide tint of a cut (inactive at rest)
     float flashAlpha = 0.45f;                   // alpha the flash starts at, 0..1
     float flashTime = 0.2f;                     // s of the flash's fade, 0.02..2 (outside: clamped)

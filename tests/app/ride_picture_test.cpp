@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "camera/camera_follow.hpp"
+#include "camera/camera_shake.hpp"
 #include "camera/camera_view_trigger.hpp"
 #include "core/pretty_currency.hpp"
 #include "core/singleton.hpp"
@@ -29,6 +30,7 @@
 #include "run/ex_game_manager.hpp"
 #include "run/player_runner_controller.hpp"
 #include "ui/hand_score_counter.hpp"
+#include "ui/stack_feedback.hpp"
 
 namespace {
 
@@ -165,6 +167,55 @@ TEST_F(RidePicture, TheCounterUsesTheMoneyTextsSuffixes) {
     for (int f = 0; f < 60 && counter->shown() != counter->target(); ++f) engine.Frame(1.f / 60.f);
     EXPECT_EQ(counter->label->text, Money());
     EXPECT_EQ(counter->label->text.back(), 'K');
+}
+
+// The level's screens carry the ride's feedback: each frame the hand score
+// changes, the newest floater over the stack shows a change of that sign,
+// all of them together the whole gain; a cut by the level's own obstacle
+// flashes and shakes the main camera's picture, and both are over 0.3 s
+// later with the camera's pose as the rig left it.
+TEST_F(RidePicture, TheFeedbackFloatsEveryChangeAndMarksACut) {
+    auto* feedback = engine.FindObjectOfType<StackFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_TRUE(feedback->flash);
+    StartRide();
+    long long score = WholeUnits(gm->handScore);
+    // Ride until a few notes have come and gone and the stack holds three.
+    for (int f = 0; f < 60 * 8 && !(f > 60 * 3 && gm->moneys.size() >= 3); ++f) {
+        engine.Frame(1.f / 60.f);
+        const long long now = WholeUnits(gm->handScore);
+        if (now == score) continue;
+        const long long newest = [&] {
+            long long amount = 0;
+            float youngest = 1e9f;
+            for (const auto& fl : feedback->floaters())
+                if (fl.shown && fl.age < youngest) {
+                    youngest = fl.age;
+                    amount = fl.amount;
+                }
+            return amount;
+        }();
+        EXPECT_EQ(newest > 0, now > score) << "frame " << f;
+        EXPECT_NE(newest, 0) << "frame " << f;
+        score = now;
+    }
+    ASSERT_GE(feedback->floatersStarted(), 3);
+    ASSERT_GE(gm->moneys.size(), 3u);
+    platform::GameObject* card = engine.FindWithTag("CreditCard");
+    ASSERT_NE(card, nullptr);
+    gm->CashCollision(*gm->moneys[1], *card, true);
+    engine.Frame(1.f / 60.f);
+    EXPECT_EQ(feedback->cuts(), 1);
+    EXPECT_TRUE(feedback->flash->gameObject().activeInHierarchy());
+    platform::Camera* cam = platform::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto* shake = cam->gameObject().GetComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->shaking());
+    engine.StepFrames(18);
+    EXPECT_FALSE(feedback->flash->gameObject().activeInHierarchy());
+    EXPECT_FALSE(shake->shaking());
+    EXPECT_EQ(cam->viewOffset, glm::vec3(0.f));
 }
 
 // Every gate of the level says what it does beyond its colour: a white arrow
