@@ -39,21 +39,14 @@ std::string FloaterText(long long amount) {
 }
 
 // Where a world point is on the screen as fractions (0, 0 bottom left),
-// seen through the main camera's pose; empty behind the camera.
-bool ToScreen(platform::Engine& engine, glm::vec3 world, glm::vec2& out) {
-    const platform::Camera* cam = nullptr;
-    for (platform::Camera* c : engine.FindObjectsOfType<platform::Camera>())
-        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) {
-            cam = c;
-            break;
-        }
-    if (!cam) return false;
-    const platform::Transform& t = cam->transform();
+// seen through the camera's pose; false behind the camera.
+bool ToScreen(platform::Engine& engine, const platform::Camera& cam, glm::vec3 world, glm::vec2& out) {
+    const platform::Transform& t = cam.transform();
     const glm::vec3 v = glm::inverse(t.rotation()) * (world - t.position());
     if (!(v.z > 0.1f)) return false;
     const int w = engine.input().screenWidth(), h = engine.input().screenHeight();
     const float aspect = w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1080.f / 1920.f;
-    const float tanHalf = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 170.f)) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.f, 170.f)) * 0.5f);
     out = {0.5f + 0.5f * v.x / (v.z * tanHalf * aspect), 0.5f + 0.5f * v.y / (v.z * tanHalf)};
     return true;
 }
@@ -84,15 +77,26 @@ void StackFeedback::MakePool() {
     }
 }
 
-glm::vec2 StackFeedback::SpawnAnchor() const {
+glm::vec2 StackFeedback::SpawnAnchor() {
     const auto* gm = static_cast<const EX_GameManager*>(gameManager_.Get());
     if (!gm) return kFallback;
     glm::vec3 base;
     if (gm->cashBase) base = gm->cashBase->transform().position();
     else if (gm->playerRunnerController) base = gm->playerRunnerController->transform().position();
     else return kFallback;
+    // Found once per camera (a walk over the scene), not per floater.
+    auto* cam = static_cast<platform::Camera*>(camera_.Get());
+    if (!cam || !cam->isActiveAndEnabled()) {
+        cam = nullptr;
+        for (platform::Camera* c : engine().FindObjectsOfType<platform::Camera>())
+            if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) {
+                cam = c;
+                break;
+            }
+        camera_ = cam;
+    }
     glm::vec2 at;
-    if (!ToScreen(engine(), base + glm::vec3(0.f, Clamp(lift, -10.f, 10.f), 0.f), at)) return kFallback;
+    if (!cam || !ToScreen(engine(), *cam, base + glm::vec3(0.f, Clamp(lift, -10.f, 10.f), 0.f), at)) return kFallback;
     // Kept on the screen, clear of its edges.
     return glm::clamp(at, glm::vec2(0.15f, 0.1f), glm::vec2(0.85f, 0.85f));
 }

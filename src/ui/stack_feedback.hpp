@@ -82,11 +82,12 @@ private:
     void Show(long long delta);
     void Advance(Floater& f, float dt);
     void Write(Floater& f);
-    glm::vec2 SpawnAnchor() const;  // where a new floater appears, fractions of the screen
+    glm::vec2 SpawnAnchor();  // where a new floater appears, fractions of the screen
 
     std::vector<Floater> pool_;
     int newest_ = -1;  // index into pool_ of the floater started last
     platform::Ref<platform::Component> gameManager_;  // the run being watched
+    platform::Ref<platform::Component> camera_;       // the main camera, once found
     long long lastScore_ = 0;                          // whole units seen the frame before
     float flashAge_ = -1.f;                            // s into the flash; < 0: none
     int started_ = 0;

@@ -120,7 +120,9 @@ TEST_F(RidePicture, TheCounterCountsToTheHandScoreAndPopsOnEveryChange) {
         // Between where the count began and the score, whichever way it runs.
         EXPECT_LE(std::abs(score - shown), std::abs(score - before)) << "frame " << f;
         before = shown;
-        if (framesSinceScore >= countFrames) ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        if (framesSinceScore >= countFrames) {
+            ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        }
         if (shown == score && landed.back() != counter->label->text) landed.push_back(counter->label->text);
         peakSinceChange = std::max(peakSinceChange, pill.localScale().x);
         if (counter->label->text != last) {

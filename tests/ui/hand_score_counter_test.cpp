@@ -28,6 +28,13 @@ protected:
         counter->label = label;
     }
     float Scale() const { return counter->transform().localScale().x; }
+    // The score `from` shown, then `to` for `frames` frames of 10 ms.
+    void ChangeScore(float from, float to, int frames) {
+        gm->handScore = from;
+        Frames(1);
+        gm->handScore = to;
+        Frames(frames, 0.01f);
+    }
 
     EX_GameManager* gm = nullptr;
     platform::ui::Text* label = nullptr;
@@ -118,9 +125,7 @@ TEST_F(HandScoreCounterTest, AChangeOfTheScoreThatKeepsTheTextDoesNotPop) {
 // last pop was, without a jump back to 1, and the counter settles at 1.
 TEST_F(HandScoreCounterTest, AChangeDuringAPopStartsANewOneFromWhereItWas) {
     counter->countTime = 0.f;
-    Frames(1);
-    gm->handScore = 1.f;
-    Frames(5, 0.01f);
+    ChangeScore(0.f, 1.f, 5);
     const float mid = Scale();
     ASSERT_GT(mid, 1.1f);
     gm->handScore = 2.f;
@@ -164,10 +169,7 @@ TEST_F(HandScoreCounterTest, ANewScoreIsCountedToAndLandsOnItExactly) {
 // A loss counts down the same way; a new score during a count starts a new
 // one from where the label is, without a jump.
 TEST_F(HandScoreCounterTest, ALossCountsDownAndAChangeMidCountCarriesOn) {
-    gm->handScore = 50.f;
-    Frames(1);
-    gm->handScore = 20.f;
-    Frames(5, 0.01f);
+    ChangeScore(50.f, 20.f, 5);
     const long long mid = counter->shown();
     ASSERT_LT(mid, 50);
     ASSERT_GT(mid, 20);
@@ -183,9 +185,7 @@ TEST_F(HandScoreCounterTest, ALossCountsDownAndAChangeMidCountCarriesOn) {
 // A pause (time scale 0) holds a count where it is; the count ends once the
 // ride goes on.
 TEST_F(HandScoreCounterTest, APauseHoldsTheCount) {
-    Frames(1);
-    gm->handScore = 100.f;
-    Frames(5, 0.01f);
+    ChangeScore(0.f, 100.f, 5);
     const long long held = counter->shown();
     ASSERT_GT(held, 0);
     ASSERT_LT(held, 100);
