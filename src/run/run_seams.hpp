@@ -1,6 +1,7 @@
 #pragma once
 // Steps of the run that belong to folders above it: the camera rig
-// (camera/camera_follow.cpp) and the stage row (ui/stage_ui_manager.cpp).
+// (camera/camera_follow.cpp), the stage row (ui/stage_ui_manager.cpp) and the
+// feedback of a cut (ui/stack_feedback.cpp).
 // Each fills its hooks at start-up, from a static initialiser; the run calls
 // them at the place in its operations where the step runs. An empty hook does
 // what a scene without a rig on the main camera, or without a stage row, does:
@@ -25,6 +26,10 @@ struct Hooks {
     std::function<void(platform::Engine&)> stageRowStart;
     std::function<void(platform::Engine&)> stageRowNext;
     std::function<void(platform::Engine&)> stageRowFinish;
+    // The stack was cut (a note behind the front met an obstacle, or a cash
+    // machine when `byObstacle` is false): `notes` left it. Called after the
+    // cut, before the game manager's own watcher (onNotesLost).
+    std::function<void(platform::Engine&, int notes, bool byObstacle)> stackCut;
 };
 // One set for the program (a function-local static: safe to fill from any
 // static initialiser).

@@ -13,6 +13,7 @@
 #include "run/destroy_ground_moneys.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/hit_check.hpp"
+#include "run/run_seams.hpp"
 
 namespace tw = platform::tween;
 
@@ -92,7 +93,9 @@ void EX_GameManager::CashCollision(platform::GameObject& cash, platform::GameObj
     if (std::next(it) != moneys.end()) {
         const size_t before = moneys.size();
         Slice(static_cast<int>(it - moneys.begin()), target.transform().position());
-        if (onNotesLost) onNotesLost(target, static_cast<int>(before - moneys.size()));
+        const int cut = static_cast<int>(before - moneys.size());
+        run_seams::Call(run_seams::hooks().stackCut, engine(), cut, obs);
+        if (onNotesLost) onNotesLost(target, cut);
         return;
     }
 

@@ -18,6 +18,7 @@
 #include "platform/render/data/renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/text.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/hit_check.hpp"
@@ -32,9 +33,12 @@ using Kind = platform::Input::EventKind;
 
 class GameSceneTest : public ::testing::Test {
 protected:
+    // The stored level number the scene loads with (0: level 1).
+    virtual int StoredLevel() const { return 0; }
     void SetUp() override {
         ResetSingletonsForTests();
         platform::Services::Reset();
+        if (StoredLevel() > 0) engine.settings().SetInt("level", StoredLevel());
         const int index = platform::assets::AddSceneFile(engine, "scenes/game.json");
         ASSERT_TRUE(engine.scenes().LoadScene(index))
             << platform::assets::JoinErrors(engine.GetModule<platform::assets::AssetLibrary>().lastSceneErrors());
@@ -131,14 +135,19 @@ TEST_F(GameSceneTest, TheFirstTapStartsTheRunAndClearsTheScreenForTheRider) {
     EXPECT_NEAR(glm::distance(rig->cam->localPosition(), rig->playPos->localPosition()), 0.f, 1e-3f);
 }
 
-// PLAY sets the run going but the rider moves only while held: until the
-// player's first press the screen says what to do, the "hold and drag" line
-// (also on the start screen) and, once PLAY is pressed, a hand that drags
-// from side to side. The first press rides and takes both down for good.
-TEST_F(GameSceneTest, AfterPlayTheHintShowsWhatToDoUntilTheFirstPress) {
+// PLAY sets the run going but the rider moves only while held and turns only
+// while dragged. On the first level the screen says so with the line "hold
+// and drag" on the start screen and, from PLAY, a hand that drags from side
+// to side under its caption HOLD AND DRAG (in the line's place): the first
+// press rides and leaves the hand up, the first sideways drag takes it down
+// for the rest of the ride.
+TEST_F(GameSceneTest, OnTheFirstLevelTheHandShowsUntilTheFirstSteer) {
     auto* hint = engine.FindObjectOfType<TapHint>();
     ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(hint->hint && hint->hand);
+    ASSERT_TRUE(hint->hint && hint->hand && hint->caption);
+    auto* caption = hint->caption->GetComponent<platform::ui::Text>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "HOLD AND DRAG");
     engine.StepFrames(3);
     EXPECT_TRUE(hint->hint->activeInHierarchy()) << "on the start screen";
     EXPECT_FALSE(hint->hand->activeInHierarchy());
@@ -146,24 +155,67 @@ TEST_F(GameSceneTest, AfterPlayTheHintShowsWhatToDoUntilTheFirstPress) {
     Tap();  // PLAY
     ASSERT_EQ(gm->state, EX_GameManager::STATE::Play);
     EXPECT_FALSE(EX_UIManager::Instance()->playButton->activeSelf());
-    EXPECT_TRUE(hint->hint->activeInHierarchy()) << "the rider stands: the hint stays";
+    EXPECT_FALSE(hint->hint->activeInHierarchy()) << "the hand and its caption take the line's place";
     ASSERT_TRUE(hint->hand->activeInHierarchy());
+    EXPECT_TRUE(hint->caption->activeInHierarchy());
     auto* hand = hint->hand->GetComponent<platform::ui::RectTransform>();
     const float x0 = hand->anchoredPosition.x;
     engine.StepFrames(20);
     EXPECT_NE(hand->anchoredPosition.x, x0) << "the hand drags";
     EXPECT_EQ(gm->playerRunnerController->transform().position().z, 0.f) << "nothing else moved the rider";
 
-    // The first press: the rider rides and the hint is gone in that frame.
+    // The first press rides; held still it is no steer, so the hand stays.
     engine.input().Queue(Kind::Down, {540, 960});
-    engine.Frame(1.f / 60.f);
-    EXPECT_FALSE(hint->hint->activeInHierarchy());
-    EXPECT_FALSE(hint->hand->activeInHierarchy());
     engine.StepFrames(30);
     EXPECT_GT(gm->playerRunnerController->transform().position().z, 2.f);
-    engine.input().Queue(Kind::Up, {540, 960});
+    EXPECT_TRUE(hint->hand->activeInHierarchy()) << "riding straight: not steered yet";
+    EXPECT_FALSE(hint->hint->activeInHierarchy());
+    EXPECT_FALSE(hint->steered());
+
+    // A sideways drag of a few pixels is not yet a steer (3 % of 1080 is 32).
+    engine.input().Queue(Kind::Move, {560, 960});
+    engine.StepFrames(2);
+    EXPECT_TRUE(hint->hand->activeInHierarchy());
+    // The first steer: gone in that frame, and for the rest of the ride.
+    engine.input().Queue(Kind::Move, {640, 960});
+    engine.Frame(1.f / 60.f);
+    EXPECT_TRUE(hint->steered());
+    EXPECT_FALSE(hint->hand->activeInHierarchy());
+    EXPECT_FALSE(hint->caption->activeInHierarchy());
+    engine.input().Queue(Kind::Up, {640, 960});
     engine.StepFrames(10);
-    EXPECT_FALSE(hint->hint->activeInHierarchy()) << "for the rest of the run";
+    engine.input().Queue(Kind::Down, {540, 960});
+    engine.StepFrames(30);
+    EXPECT_FALSE(hint->hand->activeInHierarchy()) << "never again in this ride";
+    EXPECT_FALSE(hint->hint->activeInHierarchy());
+}
+
+class SecondLevelSceneTest : public GameSceneTest {
+protected:
+    int StoredLevel() const override { return 1; }
+};
+
+// From the second level on there is no hand: the line alone says what to do,
+// until the first press.
+TEST_F(SecondLevelSceneTest, TheLineShowsUntilTheFirstPressAndTheHandNever) {
+    auto* hint = engine.FindObjectOfType<TapHint>();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->hint && hint->hand && hint->caption);
+    engine.StepFrames(3);
+    EXPECT_TRUE(hint->hint->activeInHierarchy()) << "on the start screen";
+    Tap();  // PLAY
+    ASSERT_EQ(gm->state, EX_GameManager::STATE::Play);
+    engine.StepFrames(20);
+    EXPECT_TRUE(hint->hint->activeInHierarchy()) << "the rider stands: the line stays";
+    EXPECT_FALSE(hint->hand->activeInHierarchy());
+    EXPECT_FALSE(hint->caption->activeInHierarchy());
+    engine.input().Queue(Kind::Down, {540, 960});
+    engine.Frame(1.f / 60.f);
+    EXPECT_FALSE(hint->hint->activeInHierarchy()) << "the first press takes it down";
+    engine.StepFrames(30);
+    EXPECT_GT(gm->playerRunnerController->transform().position().z, 2.f);
+    EXPECT_FALSE(hint->hand->activeInHierarchy());
+    EXPECT_FALSE(hint->hint->activeInHierarchy());
 }
 
 TEST_F(GameSceneTest, TrapsMoveAndTheBeltRuns) {

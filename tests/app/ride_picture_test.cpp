@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "camera/camera_follow.hpp"
+#include "camera/camera_shake.hpp"
 #include "camera/camera_view_trigger.hpp"
 #include "core/pretty_currency.hpp"
 #include "core/singleton.hpp"
@@ -28,6 +30,7 @@
 #include "run/ex_game_manager.hpp"
 #include "run/player_runner_controller.hpp"
 #include "ui/hand_score_counter.hpp"
+#include "ui/stack_feedback.hpp"
 
 namespace {
 
@@ -83,26 +86,48 @@ protected:
     HandScoreCounter* counter = nullptr;
 };
 
-// Every frame of the ride the counter shows the hand score as money text, from
-// the first frame ("0") to the finish ("24"); each new text pops the counter
-// once (it swells above scale 1 within its first frames and is back at 1
-// before the next note), and frames with the same text never pop.
-TEST_F(RidePicture, TheCounterShowsTheHandScoreAndPopsOnEveryChange) {
+// Every frame of the ride the counter shows money text on its way to the hand
+// score: a new score is counted to in the counter's countTime, never past it
+// and never back, and once the score has stood that long the label reads it
+// exactly, from the first frame ("0") to the finish ("24"). Each new text
+// pops the counter (it swells above scale 1 within its first frames and is
+// back at 1 once the counting is over), and frames with the same text never
+// pop.
+TEST_F(RidePicture, TheCounterCountsToTheHandScoreAndPopsOnEveryChange) {
     EXPECT_EQ(counter->label->text, "0");
     StartRide();
     platform::Transform& pill = counter->transform();
     std::string last = counter->label->text;
     int changes = 0, popsBefore = counter->pops();
     float peakSinceChange = 1.f;
-    std::vector<std::string> seen{last};
+    std::vector<std::string> landed{last};  // the scores the counter came to rest on
+    const int countFrames = static_cast<int>(std::ceil(counter->countTime * 60.f)) + 1;
+    int framesSinceScore = 0;
+    long long score = WholeUnits(gm->handScore), before = counter->shown();
     for (int f = 0; f < 60 * 24 && gm->state == EX_GameManager::STATE::Play; ++f) {
         engine.Frame(1.f / 60.f);
-        ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        const long long now = WholeUnits(gm->handScore);
+        if (now != score) {
+            score = now;
+            framesSinceScore = 0;
+        } else {
+            ++framesSinceScore;
+        }
+        const long long shown = counter->shown();
+        ASSERT_EQ(counter->label->text, EX_GameManager::prettyCurrency(shown, "$")) << "frame " << f;
+        ASSERT_EQ(counter->target(), score) << "frame " << f;
+        if (framesSinceScore == 0) before = shown;
+        // Between where the count began and the score, whichever way it runs.
+        EXPECT_LE(std::abs(score - shown), std::abs(score - before)) << "frame " << f;
+        before = shown;
+        if (framesSinceScore >= countFrames) {
+            ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
+        }
+        if (shown == score && landed.back() != counter->label->text) landed.push_back(counter->label->text);
         peakSinceChange = std::max(peakSinceChange, pill.localScale().x);
         if (counter->label->text != last) {
             ++changes;
             last = counter->label->text;
-            seen.push_back(last);
             EXPECT_EQ(counter->pops(), popsBefore + changes) << "one pop per new text, frame " << f;
             peakSinceChange = pill.localScale().x;
         } else {
@@ -114,32 +139,85 @@ TEST_F(RidePicture, TheCounterShowsTheHandScoreAndPopsOnEveryChange) {
     }
     EXPECT_GE(changes, 10) << "notes taken along the middle lane";
     EXPECT_EQ(last, "24");
+    EXPECT_EQ(landed.back(), "24");
     EXPECT_GT(peakSinceChange, 1.1f) << "the last change popped";
     engine.StepFrames(30);
     // At its own size, or at the smaller one the column's rise gives it
     // (the ride of 24 s reaches the finish).
     EXPECT_FLOAT_EQ(pill.localScale().x, counter->restScale) << "settled after the pop";
-    // The first notes, one by one, then the gate's doubling shows at once.
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[1], "1");
-    EXPECT_EQ(seen[2], "2");
+    // The first notes, one by one.
+    ASSERT_GE(landed.size(), 4u);
+    EXPECT_EQ(landed[1], "1");
+    EXPECT_EQ(landed[2], "2");
 }
 
 // With a large income unit the counter reads in thousands, as the game's
-// money text does ("1K", "1.5K", ...).
+// money text does ("1K", "1.5K", ...), on its way and where it lands.
 TEST_F(RidePicture, TheCounterUsesTheMoneyTextsSuffixes) {
     engine.settings().SetFloat("IncomeValue", 750.f);
     StartRide();
-    std::vector<std::string> seen;
+    bool countedThrough = false, decimalThousands = false;
     for (int f = 0; f < 60 * 6; ++f) {
         engine.Frame(1.f / 60.f);
-        ASSERT_EQ(counter->label->text, Money()) << "frame " << f;
-        if (seen.empty() || seen.back() != counter->label->text) seen.push_back(counter->label->text);
+        const std::string& text = counter->label->text;
+        ASSERT_EQ(text, EX_GameManager::prettyCurrency(counter->shown(), "$")) << "frame " << f;
+        countedThrough = countedThrough || counter->shown() % 750 != 0;
+        decimalThousands = decimalThousands || (text.back() == 'K' && text.find('.') != std::string::npos);
     }
-    ASSERT_GE(seen.size(), 4u);
-    EXPECT_EQ(seen[1], "750");
-    EXPECT_EQ(seen[2], "1.5K");
-    EXPECT_EQ(seen[3], "2.3K");
+    EXPECT_TRUE(countedThrough) << "amounts between the notes' values were shown";
+    EXPECT_TRUE(decimalThousands);
+    for (int f = 0; f < 60 && counter->shown() != counter->target(); ++f) engine.Frame(1.f / 60.f);
+    EXPECT_EQ(counter->label->text, Money());
+    EXPECT_EQ(counter->label->text.back(), 'K');
+}
+
+// The level's screens carry the ride's feedback: each frame the hand score
+// changes, the newest floater over the stack shows a change of that sign,
+// all of them together the whole gain; a cut by the level's own obstacle
+// flashes and shakes the main camera's picture, and both are over 0.3 s
+// later with the camera's pose as the rig left it.
+TEST_F(RidePicture, TheFeedbackFloatsEveryChangeAndMarksACut) {
+    auto* feedback = engine.FindObjectOfType<StackFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_TRUE(feedback->flash);
+    StartRide();
+    long long score = WholeUnits(gm->handScore);
+    // Ride until a few notes have come and gone and the stack holds three.
+    for (int f = 0; f < 60 * 8 && !(f > 60 * 3 && gm->moneys.size() >= 3); ++f) {
+        engine.Frame(1.f / 60.f);
+        const long long now = WholeUnits(gm->handScore);
+        if (now == score) continue;
+        const long long newest = [&] {
+            long long amount = 0;
+            float youngest = 1e9f;
+            for (const auto& fl : feedback->floaters())
+                if (fl.shown && fl.age < youngest) {
+                    youngest = fl.age;
+                    amount = fl.amount;
+                }
+            return amount;
+        }();
+        EXPECT_EQ(newest > 0, now > score) << "frame " << f;
+        EXPECT_NE(newest, 0) << "frame " << f;
+        score = now;
+    }
+    ASSERT_GE(feedback->floatersStarted(), 3);
+    ASSERT_GE(gm->moneys.size(), 3u);
+    platform::GameObject* card = engine.FindWithTag("CreditCard");
+    ASSERT_NE(card, nullptr);
+    gm->CashCollision(*gm->moneys[1], *card, true);
+    engine.Frame(1.f / 60.f);
+    EXPECT_EQ(feedback->cuts(), 1);
+    EXPECT_TRUE(feedback->flash->gameObject().activeInHierarchy());
+    platform::Camera* cam = platform::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto* shake = cam->gameObject().GetComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->shaking());
+    engine.StepFrames(18);
+    EXPECT_FALSE(feedback->flash->gameObject().activeInHierarchy());
+    EXPECT_FALSE(shake->shaking());
+    EXPECT_EQ(cam->viewOffset, glm::vec3(0.f));
 }
 
 // Every gate of the level says what it does beyond its colour: a white arrow

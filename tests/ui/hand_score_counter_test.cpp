@@ -1,11 +1,13 @@
 // HandScoreCounter: the in-play money counter's text (the game's money text of
-// the hand score's whole units) and its pop on every change of the text.
+// the hand score's whole units), its count to a new score and its pop on
+// every change of the text.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/ui/text.hpp"
 #include "run/ex_game_manager.hpp"
@@ -26,6 +28,13 @@ protected:
         counter->label = label;
     }
     float Scale() const { return counter->transform().localScale().x; }
+    // The score `from` shown, then `to` for `frames` frames of 10 ms.
+    void ChangeScore(float from, float to, int frames) {
+        gm->handScore = from;
+        Frames(1);
+        gm->handScore = to;
+        Frames(frames, 0.01f);
+    }
 
     EX_GameManager* gm = nullptr;
     platform::ui::Text* label = nullptr;
@@ -64,7 +73,10 @@ TEST_F(HandScoreCounterTest, TheFirstTextDoesNotPop) {
 }
 
 // 0.08 s up to 1.25 (OutQuad), then 0.16 s back to 1, in 10 ms frames.
+// Without a count (countTime 0) the label lands on the new score at once, so
+// the pop's timing is the pop's alone.
 TEST_F(HandScoreCounterTest, ANewTextPopsOnceUpAndBack) {
+    counter->countTime = 0.f;
     Frames(1);
     gm->handScore = 1.f;
     float peak = 1.f;
@@ -87,6 +99,7 @@ TEST_F(HandScoreCounterTest, ANewTextPopsOnceUpAndBack) {
 // The settle takes twice the swell's time, on OutQuad: half way through it
 // (0.08 s of 0.16 s) three quarters of the way back from 1.25.
 TEST_F(HandScoreCounterTest, TheCounterSettlesInTwiceTheSwellTime) {
+    counter->countTime = 0.f;
     Frames(1);
     gm->handScore = 1.f;
     Frames(1, 0.01f);  // seen: the swell runs from the next frame
@@ -111,9 +124,8 @@ TEST_F(HandScoreCounterTest, AChangeOfTheScoreThatKeepsTheTextDoesNotPop) {
 // Notes taken in quick succession: each new text pops again from where the
 // last pop was, without a jump back to 1, and the counter settles at 1.
 TEST_F(HandScoreCounterTest, AChangeDuringAPopStartsANewOneFromWhereItWas) {
-    Frames(1);
-    gm->handScore = 1.f;
-    Frames(5, 0.01f);
+    counter->countTime = 0.f;
+    ChangeScore(0.f, 1.f, 5);
     const float mid = Scale();
     ASSERT_GT(mid, 1.1f);
     gm->handScore = 2.f;
@@ -123,6 +135,66 @@ TEST_F(HandScoreCounterTest, AChangeDuringAPopStartsANewOneFromWhereItWas) {
     Frames(40, 0.01f);
     EXPECT_FLOAT_EQ(Scale(), 1.f);
     EXPECT_EQ(label->text, "2");
+}
+
+// A new score is counted to in countTime (0.3 s, OutQuad, whole units), not
+// jumped to: the label passes through amounts in between, never goes back or
+// past the score, and lands on it exactly.
+TEST_F(HandScoreCounterTest, ANewScoreIsCountedToAndLandsOnItExactly) {
+    gm->handScore = 10.f;
+    Frames(1);
+    ASSERT_EQ(label->text, "10") << "the first score at once";
+    gm->handScore = 110.f;
+    std::vector<long long> seen;
+    for (int f = 0; f < 30; ++f) {  // 0.3 s in 10 ms frames
+        Frames(1, 0.01f);
+        seen.push_back(counter->shown());
+        EXPECT_EQ(label->text, EX_GameManager::prettyCurrency(counter->shown(), "$"));
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.front(), 10);
+    EXPECT_LT(seen.front(), 40) << "the first frame shows a step, not the new score";
+    EXPECT_LT(seen[14], 110) << "half way through the count is still under way";
+    EXPECT_GT(seen[14], 60) << "easing out: most of the way after half the time";
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]) << "frame " << i;
+    EXPECT_EQ(seen.back(), 110);
+    EXPECT_EQ(label->text, "110");
+    EXPECT_GT(counter->pops(), 5) << "each new text pops";
+    const int pops = counter->pops();
+    Frames(30, 0.01f);
+    EXPECT_EQ(counter->pops(), pops) << "nothing after the landing";
+    EXPECT_FLOAT_EQ(Scale(), 1.f);
+}
+
+// A loss counts down the same way; a new score during a count starts a new
+// one from where the label is, without a jump.
+TEST_F(HandScoreCounterTest, ALossCountsDownAndAChangeMidCountCarriesOn) {
+    ChangeScore(50.f, 20.f, 5);
+    const long long mid = counter->shown();
+    ASSERT_LT(mid, 50);
+    ASSERT_GT(mid, 20);
+    gm->handScore = 30.f;  // a note taken while the loss still counts down
+    Frames(1, 0.01f);
+    EXPECT_LE(counter->shown(), mid) << "on from where it was, towards the new score";
+    EXPECT_GE(counter->shown(), 30);
+    Frames(40, 0.01f);
+    EXPECT_EQ(counter->shown(), 30);
+    EXPECT_EQ(label->text, "30");
+}
+
+// A pause (time scale 0) holds a count where it is; the count ends once the
+// ride goes on.
+TEST_F(HandScoreCounterTest, APauseHoldsTheCount) {
+    ChangeScore(0.f, 100.f, 5);
+    const long long held = counter->shown();
+    ASSERT_GT(held, 0);
+    ASSERT_LT(held, 100);
+    engine.time().SetTimeScale(0.f);
+    Frames(60, 0.01f);
+    EXPECT_EQ(counter->shown(), held);
+    engine.time().SetTimeScale(1.f);
+    Frames(40, 0.01f);
+    EXPECT_EQ(label->text, "100");
 }
 
 struct BadPopCase {
@@ -138,6 +210,7 @@ class HandScoreCounterBadPop : public HandScoreCounterTest, public ::testing::Wi
 TEST_P(HandScoreCounterBadPop, StaysSane) {
     counter->popScale = GetParam().popScale;
     counter->popTime = GetParam().popTime;
+    counter->countTime = 0.f;
     Frames(1);
     gm->handScore = 3.f;
     float lo = 1.f, hi = 1.f;

@@ -1,8 +1,9 @@
 // Reference pictures of each screen of the game scene (ref/screens_*.png),
 // rendered offscreen with the software rasteriser at 270 x 480: the start
-// screen, the in-play interface, the level-complete screen with its stars and
-// buttons, the revive countdown, the game-over screen. Each moment is reached
-// the way the game reaches it (the first tap, then the outcome's own call).
+// screen, the in-play interface, a cut of the stack, the level-complete screen
+// with its stars and buttons, the revive countdown, the game-over screen.
+// Each moment is reached the way the game reaches it (the first tap, then the
+// outcome's own call).
 // After a wanted change of the look: TILLRIDER_UPDATE_REFS=1, then look at
 // the pictures before committing them.
 #include <gtest/gtest.h>
@@ -95,6 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenShot{"start", 0.f, nullptr, 0.5f},
                       ScreenShot{"play", 0.1f, nullptr, 6.f},
                       ScreenShot{"levelComplete", 2.f, [](EX_GameManager& gm, EX_UIManager&) { gm.Win(); }, 3.6f},
+                      // An obstacle cutting the stack behind its front: the flash at its
+                      // start, the "-N" over the stack, the picture shaken.
+                      ScreenShot{"cut", 6.f,
+                                 [](EX_GameManager& gm, EX_UIManager&) {
+                                     platform::GameObject* card = gm.engine().FindWithTag("CreditCard");
+                                     ASSERT_NE(card, nullptr);
+                                     ASSERT_GE(gm.moneys.size(), 3u);
+                                     gm.CashCollision(*gm.moneys[1], *card, true);
+                                 },
+                                 6.05f},
                       ScreenShot{"revive", 2.f, [](EX_GameManager&, EX_UIManager& ui) { ui.ShowRevivePanel(); }, 3.f},
                       ScreenShot{"gameOver", 2.f, [](EX_GameManager& gm, EX_UIManager&) { gm.Lose(); }, 2.5f}),
     [](const auto& info) { return std::string(info.param.name); });

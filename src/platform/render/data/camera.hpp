@@ -13,6 +13,11 @@ class Camera : public Component {
     float nearClip = 0.3f;     // units
     float farClip = 400.f;     // units
     glm::vec4 backgroundColor{0.45f, 0.7f, 0.95f, 1.f};
+    // Where the picture is drawn from, off the transform's position, in the
+    // camera's own axes (x right, y up, z forward), units. Only the drawing
+    // sees it: the transform, and everything that reads it, stays where it
+    // is (a screen shake that moves no game state).
+    glm::vec3 viewOffset{0.f};
 
     // The first enabled camera tagged "MainCamera" in the loaded scenes.
     static Camera* main() {

@@ -442,7 +442,7 @@ void SceneRenderer::Render(Engine& engine, int x, int y, int width, int height) 
     if (camera_) {
         stats_.hadCamera = true;
         const Transform& ct = camera_->transform();
-        const glm::vec3 eye = ct.position();
+        const glm::vec3 eye = ct.position() + ct.rotation() * camera_->viewOffset;
         const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const float nearClip = std::max(camera_->nearClip, 0.01f);
