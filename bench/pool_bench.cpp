@@ -5,9 +5,14 @@
 //               (the steady state of a busy pool): the tag's queue, the
 //               placement, the activation test and OnObjectReuse of the
 //               copy's PooledObject. Floor: a plain rotation of an index over
-//               a vector of the same copies plus the same placement (world
-//               position and rotation). Budget: ours/floor <= 1.5 and no heap
-//               allocation in any measured hand-out.
+//               a vector of the same copies with the same placement (world
+//               position and rotation), the same activation test and the same
+//               OnObjectReuse through the copy's IPooledObject, found once
+//               beforehand. (A floor that only placed the copy left out the
+//               call every hand-out must make, so that the copy's reuse
+//               handlers run, and measured it as the pool's overhead.)
+//               Budget: ours/floor <= 1.25 and no heap allocation in any
+//               measured hand-out.
 //
 // Also printed, for information only: the heap allocations of handing out
 // copies that were retired in between (switched off), which the engine's
@@ -35,7 +40,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Kestrel::Utils::ObjectPoolingManager;
 using Kestrel::Utils::PoolObjectTag;
-constexpr double kBudget = 1.5;
+constexpr double kBudget = 1.25;
 constexpr int kCopies = 64;
 
 // Placements are computed once, so that neither side times the trigonometry.
@@ -74,7 +79,11 @@ bool SpawnWorkload() {
     engine.StepFrames(1);
 
     std::vector<platform::GameObject*> copies;
-    for (platform::Transform* t : holder.transform().GetChild(0)->children()) copies.push_back(&t->gameObject());
+    std::vector<Kestrel::Utils::IPooledObject*> pooled;  // the floor's: each copy's, found once
+    for (platform::Transform* t : holder.transform().GetChild(0)->children()) {
+        copies.push_back(&t->gameObject());
+        pooled.push_back(t->gameObject().GetComponent<Kestrel::Utils::PooledObject>());
+    }
     bool ok = true;
     if (copies.size() != size_t(kCopies)) {
         std::printf("FAIL pool_spawn: %zu copies built (expected %d)\n", copies.size(), kCopies);
@@ -104,10 +113,13 @@ bool SpawnWorkload() {
         const auto t0 = Clock::now();
         for (int s = 0; s < steps; ++s) {
             platform::GameObject* go = copies[floorNext];
+            Kestrel::Utils::IPooledObject* p = pooled[floorNext];
             floorNext = floorNext + 1 == copies.size() ? 0 : floorNext + 1;
             platform::Transform& t = go->transform();
             t.SetPosition(PlaceAt(placed));
             t.SetRotation(TurnAt(placed));
+            if (!go->activeSelf()) go->SetActive(true);
+            p->OnObjectReuse();
             ++placed;
             sink += t.localPosition().z;
         }
@@ -129,7 +141,7 @@ bool SpawnWorkload() {
     }
 
     const double o = bench::Median(ours), f = bench::Median(floor);
-    std::printf("pool_spawn: ours %.1f ns/spawn, queue rotation + placement floor %.1f ns, heap allocations in "
+    std::printf("pool_spawn: ours %.1f ns/spawn, rotation + placement + activation test + reuse call floor %.1f ns, heap allocations in "
                 "%ld measured spawns: %ld; spawning retired copies (engine activation, information): %.2f "
                 "allocations/spawn%s\n",
                 o, f, long(ours.size() + 2) * steps, allocations, double(retiredAllocations) / retiredSpawns,

@@ -82,8 +82,12 @@ Reload ReloadOnce(platform::Engine& engine) {
             if (loader->progress() > shown) ++r.barRises;
             shown = loader->progress();
         }
+        // The catalogue is looked for only once the load completed: a walk of
+        // every behaviour on every frame is the benchmark's own cost, not the
+        // reload's, and was timed as ours.
+        if (engine.scenes().completedLoads(Game_Scene) <= before) continue;
         const auto* catalogue = engine.FindObjectOfType<EX_LevelManager>();
-        if (engine.scenes().completedLoads(Game_Scene) > before && catalogue && catalogue->CurrentLevel()) break;
+        if (catalogue && catalogue->CurrentLevel()) break;
     }
     r.micros = Micros(start, Clock::now());
     Check(engine.scenes().completedLoads(Game_Scene) == before + 1, "the reload activates the game scene once");

@@ -11,6 +11,14 @@
 
 namespace Kestrel::Utils {
 
+namespace {
+// The hand-out's log lines, out of line: building the message needs a
+// string on the stack, which the hand-out itself then does not have to set up.
+[[gnu::cold, gnu::noinline]] void LogPool(PoolObjectTag tag, const char* what) {
+    platform::log::Info("Pool With the " + ToString(tag) + what);
+}
+}  // namespace
+
 ObjectPoolingManager::ObjectPoolingManager(const ObjectPoolingManager& o) : Component(o), pools(o.pools) {}
 
 void ObjectPoolingManager::Awake() {
@@ -76,7 +84,7 @@ platform::GameObject* ObjectPoolingManager::SpawnFromPool(PoolObjectTag tag, con
                                                           const glm::quat& rotation) {
     auto it = poolDictionary.find(tag);
     if (it == poolDictionary.end()) {
-        platform::log::Info("Pool With the " + ToString(tag) + " is not Found");
+        LogPool(tag, " is not Found");
         return nullptr;
     }
     PoolQueue& queue = it->second;
@@ -94,13 +102,15 @@ platform::GameObject* ObjectPoolingManager::SpawnFromPool(PoolObjectTag tag, con
         t.SetPosition(position);
         t.SetRotation(rotation);
         // Switching on runs the copy's OnEnable hooks, which may remove it;
-        // a copy already on runs nothing.
+        // a copy already on runs nothing (and is not asked).
         const bool wasActive = obj->activeSelf();
-        obj->SetActive(true);
-        if (!wasActive && !entry.object) {
-            if (!self) return nullptr;
-            queue.Enqueue(entry);
-            return nullptr;
+        if (!wasActive) {
+            obj->SetActive(true);
+            if (!entry.object) {
+                if (!self) return nullptr;
+                queue.Enqueue(entry);
+                return nullptr;
+            }
         }
         IPooledObject* pooled = entry.FindPooled(*obj);
         if (!pooled && wasActive) {  // no game code ran: nothing can have changed
@@ -114,7 +124,7 @@ platform::GameObject* ObjectPoolingManager::SpawnFromPool(PoolObjectTag tag, con
         queue.Enqueue(entry);
         return entry.object.Get();
     }
-    platform::log::Info("Pool With the " + ToString(tag) + " is empty");
+    LogPool(tag, " is empty");
     return nullptr;
 }
 

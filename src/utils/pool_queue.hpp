@@ -47,18 +47,19 @@ public:
     explicit PoolQueue(const std::vector<platform::Ref<platform::GameObject>>& items) {
         items_.reserve(items.size());
         for (const auto& r : items) items_.push_back(PoolEntry{r, {}, nullptr});
-        count_ = items_.size();
+        size_ = count_ = items_.size();
     }
 
     std::size_t Count() const { return count_; }
-    std::size_t capacity() const { return items_.size(); }
+    std::size_t capacity() const { return size_; }
     bool empty() const { return count_ == 0; }
 
-    // The front entry, removed. The queue must not be empty.
+    // The front entry, removed. The queue must not be empty. Its slot keeps
+    // a stale copy until an Enqueue writes over it: only the live range
+    // [head_, head_ + count_) is ever read.
     PoolEntry Dequeue() {
         assert(count_ > 0 && "PoolQueue::Dequeue on an empty queue");
         PoolEntry front = items_[head_];
-        items_[head_] = PoolEntry{};
         head_ = Wrap(head_ + 1);
         --count_;
         return front;
@@ -66,8 +67,8 @@ public:
     // Appends at the back. Only an entry taken out before fits: the ring
     // never grows.
     void Enqueue(const PoolEntry& entry) {
-        assert(count_ < items_.size() && "PoolQueue::Enqueue past the built size");
-        if (count_ == items_.size()) return;
+        assert(count_ < size_ && "PoolQueue::Enqueue past the built size");
+        if (count_ == size_) return;
         items_[Wrap(head_ + count_)] = entry;
         ++count_;
     }
@@ -79,9 +80,10 @@ public:
 
 private:
     // head_ + count_ < 2 * size, so one subtraction wraps it.
-    std::size_t Wrap(std::size_t i) const { return i >= items_.size() ? i - items_.size() : i; }
+    std::size_t Wrap(std::size_t i) const { return i >= size_ ? i - size_ : i; }
 
     std::vector<PoolEntry> items_;
+    std::size_t size_ = 0;  // items_.size(), kept: a hand-out wraps twice, and the vector's size is a division
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 };

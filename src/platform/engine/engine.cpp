@@ -396,7 +396,8 @@ void Engine::Release(GameObject& go) {
     released_.push_back(std::move(owned_[go.liveIndex_]));
 }
 
-void Engine::TearDown(bool (*doomed)(const GameObject&, int keepScene), int keepScene, std::string_view what) {
+template <class Doomed>
+void Engine::TearDown(Doomed doomed, int keepScene, std::string_view what) {
     for (int round = 0; round <= kMaxDestroyCascade; ++round) {
         std::vector<ObjectHandle> roots;
         for (const auto& slot : owned_)

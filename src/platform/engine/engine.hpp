@@ -237,8 +237,12 @@ private:
     void Release(GameObject& go);  // off the table at once, freed at the end of the destroy stage
     GameObject& InstantiateAt(const GameObject& original, Transform* parent, bool local, const glm::vec3& position,
                               const glm::quat& rotation);
-    // Removes the root objects `doomed` picks, in rounds (see "Destroy cascades").
-    void TearDown(bool (*doomed)(const GameObject&, int keepScene), int keepScene, std::string_view what);
+    // Removes the root objects `doomed(go, keepScene)` picks, in rounds (see
+    // "Destroy cascades"). A template (engine.cpp only): the test runs for
+    // every object the engine owns, templates included, and inline it is a
+    // compare instead of a call.
+    template <class Doomed>
+    void TearDown(Doomed doomed, int keepScene, std::string_view what);
     void RemoveComponentNow(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
 
