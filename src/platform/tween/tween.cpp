@@ -154,7 +154,7 @@ TweenRef TweenManager::Value(const ::platform::Object& lifetimeOwner, Getter get
     tw.to.x = to;
     tw.getter = std::move(getter);
     tw.setter = std::move(setter);
-    tw.hasCallables = true;
+    tw.callables |= detail::kHasGetter | detail::kHasSetter;
     return impl_->RefTo(slot);
 }
 

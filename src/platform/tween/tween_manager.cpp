@@ -223,7 +223,7 @@ bool TweenManager::Impl::CompleteSlot(uint32_t slot) {
 
 bool TweenManager::Impl::CallUpdate(Tween& t, uint32_t generation) {
     if (t.generation != generation) return false;
-    if (!t.onUpdate) return true;
+    if (!(t.callables & detail::kHasOnUpdate) || !t.onUpdate) return true;
     // Called from a local so that the callback may kill, complete or re-arm
     // its own tween without destroying itself while it runs.
     Callback cb = std::move(t.onUpdate);
@@ -236,7 +236,8 @@ bool TweenManager::Impl::CallUpdate(Tween& t, uint32_t generation) {
 void TweenManager::Impl::Finish(uint32_t slot) {
     Tween& t = At(slot);
     End(slot);
-    Callback cb = std::move(t.onComplete);
+    Callback cb;
+    if (t.callables & detail::kHasOnComplete) cb = std::move(t.onComplete);
     Release(slot);
     if (cb) cb();
 }
@@ -283,12 +284,19 @@ void TweenManager::Impl::Advance(float dt) {
                       waiting.end());
         std::make_heap(waiting.begin(), waiting.end(), EarlierWake);
     }
+    // The records of the tweens falling due have been cold since their
+    // creation (seconds ago, thousands of records back): they are not read
+    // here but fetched ahead of the loop below, which reads each anyway and
+    // skips the ones killed while waiting (their generation moved on; a
+    // waiting tween that keeps its generation is still waiting).
     while (!waiting.empty() && waiting.front().startTime <= dueBy) {
         std::pop_heap(waiting.begin(), waiting.end(), EarlierWake);
         const Wake w = waiting.back();
         waiting.pop_back();
-        const Tween& t = At(w.slot);
-        if (t.generation == w.generation && t.state == State::Waiting) due.push_back({w.seq, w.slot, w.generation});
+        const Tween* t = &At(w.slot);
+        __builtin_prefetch(t);
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+        due.push_back({w.seq, w.slot, w.generation});
     }
     if (!due.empty()) {
         std::sort(due.begin(), due.end(), BySeq);
