@@ -19,7 +19,8 @@
 // pile up.
 //
 // Scheduling. A new tween is "newborn" until the next tween stage; there it
-// either starts at once or waits in a min-heap ordered by start time. Waiting
+// either starts at once or waits in a min-heap ordered by start time
+// (wait_heap.hpp). Waiting
 // tweens cost nothing per frame. Each stage merges the tweens that fall due
 // into the running list, which stays sorted by creation number, so all
 // tweens advance in creation order whatever their delays were.
@@ -36,6 +37,7 @@
 #include "platform/engine/object.hpp"
 #include "platform/tween/id_table.hpp"
 #include "platform/tween/tween.hpp"
+#include "platform/tween/wait_heap.hpp"
 
 namespace platform::tween::detail {
 
@@ -77,8 +79,8 @@ inline constexpr uint8_t kHasOnUpdate = 1, kHasOnComplete = 2, kHasGetter = 4, k
 // Field order matters. ~18 000 records are alive in the ripple benchmark, most
 // of them waiting in their delay and gone from the cache by the time they
 // start, so a record is laid out by when its lines are needed: line 0 at
-// every step, line 1 once at the start and once at the end (scheduling and
-// the target and id lists), line 2 at creation and for rare kinds, then the
+// every step, line 1 at creation, once at the start and once at the end
+// (scheduling and the target and id lists), line 2 for rare kinds, then the
 // callables, each on its own line (onComplete first: the one the game sets).
 // Records are cache-line aligned, so each group is one line.
 struct alignas(64) Tween {
@@ -103,7 +105,7 @@ struct alignas(64) Tween {
     glm::vec3 change{0.f};  // end - from
 
     // ---- line 1, at the start and at the end
-    double startTime = 0.0;  // createClock + delay
+    double startTime = 0.0;  // manager clock at creation + delay (s)
     uint64_t seq = 0;        // creation number: the advance order
     glm::vec3 to{0.f};       // as given: end value, or offset when relative
     float delay = 0.f;       // s, >= 0
@@ -115,9 +117,8 @@ struct alignas(64) Tween {
     float power = 0.f;              // jump height
     int numJumps = 1;
 
-    // ---- line 2, at creation and for some kinds
-    double createClock = 0.0;  // manager clock at creation (s)
-    glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
+    // ---- line 2, for some kinds and for ids
+    alignas(64) glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
     int intId = 0;
     std::string stringId;  // meaningful only while idKind is String
 
@@ -126,20 +127,12 @@ struct alignas(64) Tween {
     alignas(64) Getter getter;
     alignas(64) Setter setter;
 };
-static_assert(offsetof(Tween, startTime) == 64 && offsetof(Tween, createClock) == 128 &&
+static_assert(offsetof(Tween, startTime) == 64 && offsetof(Tween, fromRotation) == 128 &&
                   offsetof(Tween, onComplete) == 192,
               "a record's groups each fill one cache line");
 
 // Entry of the newborn and running lists.
 struct Entry {
-    uint64_t seq;
-    uint32_t slot;
-    uint32_t generation;
-};
-
-// Entry of the waiting heap.
-struct Wake {
-    double startTime;
     uint64_t seq;
     uint32_t slot;
     uint32_t generation;
@@ -175,7 +168,7 @@ struct TweenManager::Impl {
     size_t emptyIdLists = 0;  // lists of both tables with no tween
 
     std::vector<detail::Entry> newborn;
-    std::vector<detail::Wake> waiting;  // min-heap on (startTime, seq)
+    detail::WaitHeap waiting;  // by startTime
     std::vector<detail::Entry> running;  // sorted by seq
     std::vector<detail::Entry> due;
     std::vector<detail::Entry> merged;
