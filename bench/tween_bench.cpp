@@ -33,10 +33,13 @@
 //   Floor: a plain hash-map lookup from id to its records (a list, as an id
 //   may name several tweens), marking each dead and handing it back to a
 //   free list.
+//   Timing: each round starts 128 tweens on each side, then times the 128
+//   kills of each, the side going first alternating from round to round; a
+//   sample sums 200 rounds.
 //   Checks: every call stops exactly its one tween (Complete(id) too, timed
 //   for information only), the other tweens stay alive, and no heap
 //   allocation happens in steady-state rounds, starts included.
-//   Line: "ratio tween_kill_by_id <ours / floor>"; budget 2.
+//   Line: "ratio tween_kill_by_id <ours / floor>"; budget 1.5.
 //
 // The exit status is 1 when a check of either workload fails.
 #include <algorithm>
@@ -70,8 +73,8 @@ constexpr int kRippleEvery = 6;       // frames: ten ripples a second
 constexpr float kStagger = 0.02f;     // s between neighbours
 constexpr float kPulse = 0.06f;       // s per half of the pulse
 constexpr int kRounds = 30;  // a round is 10 s of game of each side, ~15 ms
-constexpr double kRippleBudget = 1.5;
-constexpr double kKillBudget = 2.0;
+constexpr double kRippleBudget = 1.25;
+constexpr double kKillBudget = 1.5;
 
 struct Stack {
     platform::Engine engine;
@@ -357,34 +360,43 @@ bool RunKillById() {
                 tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(names[static_cast<size_t>(i)]);
                 tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(i + 1);
             }
-            auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) {
-                stopped += tw::Kill(names[static_cast<size_t>(i)]);
-                stopped += tw::Kill(i + 1);
-            }
-            auto t1 = std::chrono::steady_clock::now();
-            tOurs += Seconds(t0, t1);
-
-            // Complete by id on the same kind of load, for information.
-            for (int i = 0; i < kIds; ++i)
-                tw::Scale(*targets[static_cast<size_t>(i)], 1.f, 0.06f).SetId(names[static_cast<size_t>(i)]);
-            t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) completed += tw::Complete(names[static_cast<size_t>(i)]);
-            t1 = std::chrono::steady_clock::now();
-            tComplete += Seconds(t0, t1);
-
             for (int i = 0; i < kIds; ++i) {
                 floor.byString.find(names[static_cast<size_t>(i)])->second.push_back(
                     floor.Start(*targets[static_cast<size_t>(i)]));
                 floor.byInt.find(i + 1)->second.push_back(floor.Start(*targets[static_cast<size_t>(i)]));
             }
-            t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) {
-                floorStopped += floor.Kill(names[static_cast<size_t>(i)]);
-                floorStopped += floor.Kill(i + 1);
+            const auto killOurs = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int i = 0; i < kIds; ++i) {
+                    stopped += tw::Kill(names[static_cast<size_t>(i)]);
+                    stopped += tw::Kill(i + 1);
+                }
+                tOurs += Seconds(t0, std::chrono::steady_clock::now());
+            };
+            const auto killFloor = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int i = 0; i < kIds; ++i) {
+                    floorStopped += floor.Kill(names[static_cast<size_t>(i)]);
+                    floorStopped += floor.Kill(i + 1);
+                }
+                tFloor += Seconds(t0, std::chrono::steady_clock::now());
+            };
+            // The order alternates: the side that goes second finds the
+            // caches as the first left them.
+            if (round % 2 == 0) {
+                killOurs();
+                killFloor();
+            } else {
+                killFloor();
+                killOurs();
             }
-            t1 = std::chrono::steady_clock::now();
-            tFloor += Seconds(t0, t1);
+
+            // Complete by id on the same kind of load, for information.
+            for (int i = 0; i < kIds; ++i)
+                tw::Scale(*targets[static_cast<size_t>(i)], 1.f, 0.06f).SetId(names[static_cast<size_t>(i)]);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIds; ++i) completed += tw::Complete(names[static_cast<size_t>(i)]);
+            tComplete += Seconds(t0, std::chrono::steady_clock::now());
             engine.Frame(kDt);  // the tween stage takes in what was started
         }
         const long allocations = bench::Allocations() - a0;
@@ -400,6 +412,9 @@ bool RunKillById() {
                         kBackground);
             ok = false;
         }
+        if (std::getenv("TWEEN_BENCH_VERBOSE"))
+            std::printf("sample %d: ours %.2f ns, floor %.2f ns a kill\n", sample, tOurs * 1e9 / static_cast<double>(calls),
+                        tFloor * 1e9 / static_cast<double>(calls));
         if (sample > 0) {
             ours.push_back(tOurs * 1e9 / static_cast<double>(calls));
             base.push_back(tFloor * 1e9 / static_cast<double>(calls));
