@@ -9,12 +9,21 @@
 //   free functions, the second from an OnComplete lambda holding a Ref).
 //   Floor: a plain array of tween records with the same semantics (start value
 //   read after the delay, leftover time, second tween from the next frame, the
-//   same ease function), updated in the same frame loop with the engine idle.
-//   Both sides pay the engine's empty frame.
-//   Checks: the engine's scales equal the floor's, every started tween
-//   completes, and no heap allocation happens in a steady-state round (after
-//   the first, which grows the pools).
-//   Line: "ratio tween_ripple_300 <ours / floor>"; budget 1.5.
+//   same ease function), on a stack of its own in an engine of its own whose
+//   frame runs no tweens. Both sides pay an engine's frame.
+//   Timing: both sides ride on continuously from a warm-up of 8 s (the
+//   waiting set full, the pools grown), frame by frame in turn, ours first on
+//   every other frame; each frame of each side is timed, a round sums 600
+//   frames (10 s of game) of each. So every frame of either side runs just
+//   after a frame of the other, in the same cache state whatever the order.
+//   (Before, each side rode 600 frames from rest in turn: ours was 10-20 %
+//   slower in the rounds where it followed the floor, whose run had evicted
+//   its records, than where it followed its own previous run, and the median
+//   landed in either group.)
+//   Checks: the engine's scales equal the floor's at the end of every round,
+//   every started tween completes, and no heap allocation happens in ours'
+//   timed frames.
+//   Line: "ratio tween_ripple_300 <ours / floor>"; budget 1.25.
 //
 // tween_kill_by_id: the cash-machine hits: tweens under 64 string ids and 64
 // int ids are started and stopped by id, while 10 000 other tweens are alive
@@ -24,10 +33,13 @@
 //   Floor: a plain hash-map lookup from id to its records (a list, as an id
 //   may name several tweens), marking each dead and handing it back to a
 //   free list.
+//   Timing: each round starts 128 tweens on each side, then times the 128
+//   kills of each, the side going first alternating from round to round; a
+//   sample sums 200 rounds.
 //   Checks: every call stops exactly its one tween (Complete(id) too, timed
 //   for information only), the other tweens stay alive, and no heap
 //   allocation happens in steady-state rounds, starts included.
-//   Line: "ratio tween_kill_by_id <ours / floor>"; budget 2.
+//   Line: "ratio tween_kill_by_id <ours / floor>"; budget 1.5.
 //
 // The exit status is 1 when a check of either workload fails.
 #include <algorithm>
@@ -60,9 +72,9 @@ constexpr int kFramesPerRound = 600;  // 10 s
 constexpr int kRippleEvery = 6;       // frames: ten ripples a second
 constexpr float kStagger = 0.02f;     // s between neighbours
 constexpr float kPulse = 0.06f;       // s per half of the pulse
-constexpr int kRounds = 31;  // a round of each side is 10 s of game, a few hundredths of a second
-constexpr double kRippleBudget = 1.5;
-constexpr double kKillBudget = 2.0;
+constexpr int kRounds = 30;  // a round is 10 s of game of each side, ~15 ms
+constexpr double kRippleBudget = 1.25;
+constexpr double kKillBudget = 1.5;
 
 struct Stack {
     platform::Engine engine;
@@ -75,9 +87,6 @@ struct Stack {
             t.SetLocalPosition({0.f, 0.f, 0.5f + 0.3f * static_cast<float>(i)});
             notes.push_back(&t);
         }
-    }
-    void ResetScales() {
-        for (Transform* t : notes) t->SetLocalScale(glm::vec3(1.f));
     }
     double ScaleSum() const {
         double s = 0.0;
@@ -160,104 +169,97 @@ struct Floor {
     }
 };
 
-struct Round {
-    double micros = 0.0;  // per frame
-    long allocations = 0;
-    double checksum = 0.0;  // scale sum at the middle of the round
+constexpr int kLeadIn = 480;  // frames before the first timed round: delays run up to 6 s
+
+struct Timed {
+    double ours = 0.0, floor = 0.0;  // s
+    long oursAllocations = 0;
 };
 
-Round RunOurs(Stack& s) {
-    Round r;
-    const long a0 = bench::Allocations();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < kFramesPerRound; ++f) {
-        if (f % kRippleEvery == 0) RippleOurs(s);
-        s.engine.Frame(kDt);
-        if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    r.allocations = bench::Allocations() - a0;
-    r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
-    return r;
-}
-
-Round RunFloor(Stack& s, Floor& fl) {
-    Round r;
-    const long a0 = bench::Allocations();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < kFramesPerRound; ++f) {
-        if (f % kRippleEvery == 0) fl.Ripple(s);
-        s.engine.Frame(kDt);
+// One frame of each side, in the order `oursFirst` says, each timed.
+void FramePair(int frame, bool oursFirst, Stack& mine, Stack& theirs, Floor& fl, Timed& t) {
+    const auto ours = [&] {
+        const long a0 = bench::Allocations();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (frame % kRippleEvery == 0) RippleOurs(mine);
+        mine.engine.Frame(kDt);
+        const auto t1 = std::chrono::steady_clock::now();
+        t.oursAllocations += bench::Allocations() - a0;
+        t.ours += std::chrono::duration<double>(t1 - t0).count();
+    };
+    const auto floor = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (frame % kRippleEvery == 0) fl.Ripple(theirs);
+        theirs.engine.Frame(kDt);
         fl.Advance(kDt);
-        if (f == kFramesPerRound / 2) r.checksum = s.ScaleSum();
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    r.allocations = bench::Allocations() - a0;
-    r.micros = std::chrono::duration<double, std::micro>(t1 - t0).count() / kFramesPerRound;
-    return r;
-}
-
-// Lets every tween of a round finish, so the next round starts from rest.
-void Drain(Stack& s, Floor& fl) {
-    for (int f = 0; f < 600 && (!fl.live.empty() || s.engine.GetModule<tw::TweenManager>().activeCount() > 0); ++f) {
-        s.engine.Frame(kDt);
-        fl.Advance(kDt);
+        const auto t1 = std::chrono::steady_clock::now();
+        t.floor += std::chrono::duration<double>(t1 - t0).count();
+    };
+    if (oursFirst) {
+        ours();
+        floor();
+    } else {
+        floor();
+        ours();
     }
 }
 
 bool RunRipple() {
-    Stack stack;
+    // The floor's engine first: the last engine made is the current one,
+    // which the free functions start ours' tweens in.
+    Stack theirs;
+    Stack mine;
     Floor floor;
     floor.live.reserve(32 * 1024);
     floor.born.reserve(1024);
-    tw::TweenManager& tweens = stack.engine.GetModule<tw::TweenManager>();
+    tw::TweenManager& tweens = mine.engine.GetModule<tw::TweenManager>();
     bool ok = true;
 
+    int frame = 0;
+    Timed untimed;
+    for (; frame < kLeadIn; ++frame) FramePair(frame, frame % 2 == 0, mine, theirs, floor, untimed);
+
     std::vector<double> ours, base;
-    long steadyAllocations = 0, steadyTweens = 0;
+    long steadyAllocations = 0;
     for (int round = 0; round < kRounds; ++round) {
-        // The order alternates, so that a busy spell of the machine weighs on both.
-        Round b, o;
-        const long startedBefore = g_secondsStarted;
-        for (int side = 0; side < 2; ++side) {
-            stack.ResetScales();
-            if ((side == 0) == (round % 2 == 0)) b = RunFloor(stack, floor);
-            else o = RunOurs(stack);
-            Drain(stack, floor);
-        }
-        const long ripples = (kFramesPerRound + kRippleEvery - 1) / kRippleEvery;
-        if (g_secondsStarted - startedBefore != ripples * kNotes) {
-            std::printf("tween_ripple_300: FAILED: %ld second halves started, expected %ld\n",
-                        g_secondsStarted - startedBefore, ripples * kNotes);
-            ok = false;
-        }
-        if (std::fabs(o.checksum - b.checksum) > 1e-2) {
-            std::printf("tween_ripple_300: FAILED: scale sum %.5f but the floor's is %.5f\n", o.checksum, b.checksum);
+        Timed t;
+        for (int f = 0; f < kFramesPerRound; ++f, ++frame) FramePair(frame, frame % 2 == 0, mine, theirs, floor, t);
+        const double o = mine.ScaleSum(), b = theirs.ScaleSum();
+        if (std::fabs(o - b) > 1e-2) {
+            std::printf("tween_ripple_300: FAILED: scale sum %.5f but the floor's is %.5f\n", o, b);
             ok = false;
         }
         if (std::getenv("TWEEN_BENCH_VERBOSE"))  // per-round figures, for profiling
-            std::printf("round %d: ours %.1f us %ld allocs, floor %.1f us %ld allocs\n", round, o.micros, o.allocations,
-                        b.micros, b.allocations);
-        if (round > 0) {  // the first round grows the pools
-            ours.push_back(o.micros);
-            base.push_back(b.micros);
-            steadyAllocations += o.allocations;
-            steadyTweens += 2 * ripples * kNotes;
-        }
+            std::printf("round %d: ours %.1f us, floor %.1f us a frame, %ld allocations\n", round,
+                        t.ours * 1e6 / kFramesPerRound, t.floor * 1e6 / kFramesPerRound, t.oursAllocations);
+        ours.push_back(t.ours * 1e6 / kFramesPerRound);
+        base.push_back(t.floor * 1e6 / kFramesPerRound);
+        steadyAllocations += t.oursAllocations;
     }
-    if (tweens.activeCount() != 0 || g_secondsCompleted != g_secondsStarted ||
-        floor.secondsCompleted != g_secondsCompleted) {
-        std::printf("tween_ripple_300: FAILED: %zu tweens left, %ld of %ld second halves completed (floor %ld)\n",
-                    tweens.activeCount(), g_secondsCompleted, g_secondsStarted, floor.secondsCompleted);
+    const long ripples = (frame + kRippleEvery - 1) / kRippleEvery;
+    const long steadyTweens = 2L * kRounds * kFramesPerRound / kRippleEvery * kNotes;
+
+    // Lets every tween finish: each one started completes, on both sides.
+    for (int f = 0; f < 600 && (!floor.live.empty() || tweens.activeCount() > 0); ++f) {
+        mine.engine.Frame(kDt);
+        theirs.engine.Frame(kDt);
+        floor.Advance(kDt);
+    }
+    if (g_secondsStarted != ripples * kNotes || tweens.activeCount() != 0 ||
+        g_secondsCompleted != g_secondsStarted || floor.secondsCompleted != g_secondsCompleted) {
+        std::printf("tween_ripple_300: FAILED: %zu tweens left, %ld second halves started of %ld, %ld completed "
+                    "(floor %ld)\n",
+                    tweens.activeCount(), g_secondsStarted, ripples * kNotes, g_secondsCompleted,
+                    floor.secondsCompleted);
         ok = false;
     }
 
     const double o = bench::Median(ours), b = bench::Median(base);
-    std::printf("tween_ripple_300: ours %.1f us/frame, floor %.1f us/frame; %ld tweens started in steady rounds, "
+    std::printf("tween_ripple_300: ours %.1f us/frame, floor %.1f us/frame; %ld tweens started in timed rounds, "
                 "%ld heap allocations\n",
                 o, b, steadyTweens, steadyAllocations);
     if (steadyAllocations != 0) {
-        std::printf("tween_ripple_300: FAILED: %ld heap allocations in steady-state rounds\n", steadyAllocations);
+        std::printf("tween_ripple_300: FAILED: %ld heap allocations in timed frames\n", steadyAllocations);
         ok = false;
     }
     if (!bench::Report("tween_ripple_300", bench::Judge(ours, base, kRippleBudget))) ok = false;
@@ -358,34 +360,43 @@ bool RunKillById() {
                 tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(names[static_cast<size_t>(i)]);
                 tw::Scale(*targets[static_cast<size_t>(i)], 1.5f, 0.06f).SetId(i + 1);
             }
-            auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) {
-                stopped += tw::Kill(names[static_cast<size_t>(i)]);
-                stopped += tw::Kill(i + 1);
-            }
-            auto t1 = std::chrono::steady_clock::now();
-            tOurs += Seconds(t0, t1);
-
-            // Complete by id on the same kind of load, for information.
-            for (int i = 0; i < kIds; ++i)
-                tw::Scale(*targets[static_cast<size_t>(i)], 1.f, 0.06f).SetId(names[static_cast<size_t>(i)]);
-            t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) completed += tw::Complete(names[static_cast<size_t>(i)]);
-            t1 = std::chrono::steady_clock::now();
-            tComplete += Seconds(t0, t1);
-
             for (int i = 0; i < kIds; ++i) {
                 floor.byString.find(names[static_cast<size_t>(i)])->second.push_back(
                     floor.Start(*targets[static_cast<size_t>(i)]));
                 floor.byInt.find(i + 1)->second.push_back(floor.Start(*targets[static_cast<size_t>(i)]));
             }
-            t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < kIds; ++i) {
-                floorStopped += floor.Kill(names[static_cast<size_t>(i)]);
-                floorStopped += floor.Kill(i + 1);
+            const auto killOurs = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int i = 0; i < kIds; ++i) {
+                    stopped += tw::Kill(names[static_cast<size_t>(i)]);
+                    stopped += tw::Kill(i + 1);
+                }
+                tOurs += Seconds(t0, std::chrono::steady_clock::now());
+            };
+            const auto killFloor = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int i = 0; i < kIds; ++i) {
+                    floorStopped += floor.Kill(names[static_cast<size_t>(i)]);
+                    floorStopped += floor.Kill(i + 1);
+                }
+                tFloor += Seconds(t0, std::chrono::steady_clock::now());
+            };
+            // The order alternates: the side that goes second finds the
+            // caches as the first left them.
+            if (round % 2 == 0) {
+                killOurs();
+                killFloor();
+            } else {
+                killFloor();
+                killOurs();
             }
-            t1 = std::chrono::steady_clock::now();
-            tFloor += Seconds(t0, t1);
+
+            // Complete by id on the same kind of load, for information.
+            for (int i = 0; i < kIds; ++i)
+                tw::Scale(*targets[static_cast<size_t>(i)], 1.f, 0.06f).SetId(names[static_cast<size_t>(i)]);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIds; ++i) completed += tw::Complete(names[static_cast<size_t>(i)]);
+            tComplete += Seconds(t0, std::chrono::steady_clock::now());
             engine.Frame(kDt);  // the tween stage takes in what was started
         }
         const long allocations = bench::Allocations() - a0;
@@ -401,6 +412,9 @@ bool RunKillById() {
                         kBackground);
             ok = false;
         }
+        if (std::getenv("TWEEN_BENCH_VERBOSE"))
+            std::printf("sample %d: ours %.2f ns, floor %.2f ns a kill\n", sample, tOurs * 1e9 / static_cast<double>(calls),
+                        tFloor * 1e9 / static_cast<double>(calls));
         if (sample > 0) {
             ours.push_back(tOurs * 1e9 / static_cast<double>(calls));
             base.push_back(tFloor * 1e9 / static_cast<double>(calls));
@@ -425,7 +439,10 @@ bool RunKillById() {
 
 int main() {
     platform::log::SetEnabled(false);
-    const bool ripple = RunRipple();
-    const bool killById = RunKillById();
+    // TWEEN_BENCH_ONLY=ripple or =kill runs one workload (for profiling).
+    const char* only = std::getenv("TWEEN_BENCH_ONLY");
+    const std::string_view one = only ? only : "";
+    const bool ripple = one == "kill" || RunRipple();
+    const bool killById = one == "ripple" || RunKillById();
     return ripple && killById ? 0 : 1;
 }

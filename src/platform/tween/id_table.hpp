@@ -32,6 +32,22 @@ inline uint64_t HashId(int id) {
     // Fibonacci mixing: consecutive ids spread over the whole table.
     return (static_cast<uint64_t>(static_cast<uint32_t>(id)) + 1) * 0x9E3779B97F4A7C15ull;
 }
+// The last n (1 to 7) bytes at p as one word, read in at most two loads
+// (two overlapping 4-byte ones from 4 bytes on) instead of byte by byte.
+// Equal bytes give equal words, different ones (of one length) different words.
+inline uint64_t Tail(const char* p, size_t n) {
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return uint64_t{lo} | (uint64_t{hi} << 32);
+    }
+    uint64_t w = static_cast<unsigned char>(p[0]);
+    w |= uint64_t{static_cast<unsigned char>(p[n / 2])} << 8;
+    w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    return w;
+}
+
 // Ids are short names ("CamMove", "atm"): hashed inline, a word at a time,
 // instead of through the library's out-of-line byte hash; the finaliser
 // spreads every input bit over the low bits the table masks.
@@ -46,9 +62,7 @@ inline uint64_t HashId(std::string_view id) {
         h ^= h >> 32;
     }
     if (n > 0) {
-        uint64_t w = 0;
-        for (size_t i = 0; i < n; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h = (h ^ Tail(p, n)) * 0xff51afd7ed558ccdull;
     }
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
@@ -68,9 +82,7 @@ inline bool SameKey(const std::string& k, std::string_view v) {
         std::memcpy(&y, b, 8);
         if (x != y) return false;
     }
-    for (; n > 0; ++a, ++b, --n)
-        if (*a != *b) return false;
-    return true;
+    return n == 0 || Tail(a, n) == Tail(b, n);
 }
 inline void AssignKey(int& k, int v) { k = v; }
 inline void AssignKey(std::string& k, std::string_view v) { k.assign(v.data(), v.size()); }  // reuses the buffer

@@ -48,13 +48,24 @@ void ForgetCachedManager(TweenManager* m) {
 }
 }  // namespace detail
 
-TweenManager* CurrentManager() {
+namespace {
+// The lookup, out of line: kept out of the fast path below, whose callers
+// (every free function) then save no registers for it.
+[[gnu::noinline]] TweenManager* FindCurrentManager(Engine* e) {
+    Cache() = {e, &e->GetModule<TweenManager>()};
+    return Cache().manager;
+}
+inline TweenManager* CurrentFast() {
     Engine* e = Engine::Current();
     if (!e) return nullptr;
-    CachedManager& c = Cache();
-    if (c.engine != e || !c.manager) c = {e, &e->GetModule<TweenManager>()};
-    return c.manager;
+    const CachedManager& c = Cache();
+    if (c.engine == e && c.manager) [[likely]]
+        return c.manager;
+    return FindCurrentManager(e);
 }
+}  // namespace
+
+TweenManager* CurrentManager() { return CurrentFast(); }
 
 // ---------------------------------------------------------------- manager
 
@@ -154,7 +165,7 @@ TweenRef TweenManager::Value(const ::platform::Object& lifetimeOwner, Getter get
     tw.to.x = to;
     tw.getter = std::move(getter);
     tw.setter = std::move(setter);
-    tw.hasCallables = true;
+    tw.callables |= detail::kHasGetter | detail::kHasSetter;
     return impl_->RefTo(slot);
 }
 
@@ -178,7 +189,7 @@ TweenRef TweenManager::FillAmount(ui::Image& image, float to, float duration) {
 
 namespace {
 TweenManager* Need(const char* what) {
-    TweenManager* m = CurrentManager();
+    TweenManager* m = CurrentFast();
     if (!m) log::Errorf("tween: {} needs a running engine; nothing started", what);
     return m;
 }
@@ -251,27 +262,27 @@ TweenRef FillAmount(ui::Image& image, float to, float duration) {
 
 // Stopping with no engine has nothing to stop: 0, silently.
 int Kill(std::string_view id) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->Kill(id) : 0;
 }
 int Kill(int id) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->Kill(id) : 0;
 }
 int Complete(std::string_view id) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->Complete(id) : 0;
 }
 int Complete(int id) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->Complete(id) : 0;
 }
 int KillTarget(const ::platform::Object& target) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->KillTarget(target) : 0;
 }
 int KillScale(const Transform& target) {
-    auto* m = CurrentManager();
+    auto* m = CurrentFast();
     return m ? m->KillScale(target) : 0;
 }
 

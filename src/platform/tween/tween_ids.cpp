@@ -82,11 +82,20 @@ int TweenManager::Impl::KillId(IdList* list) {
     // appended to this list). Holding the callback depth defers the release
     // of every record with callables to the end (those without have nothing
     // to run), so the walk sees exactly the tweens alive when it began.
+    // No code of the game runs before EndCallbacks, so the list can be
+    // emptied at once instead of unlinking its tweens one by one.
     BeginCallbacks();
+    uint32_t s = list->head;
+    list->head = list->tail = kNoSlot;
+    list->count = 0;  // FindId gave a list with tweens
+    ++emptyIdLists;
     int n = 0;
-    for (uint32_t s = list->head; s != kNoSlot;) {
-        const uint32_t next = At(s).idNext;
-        // Every tween on an id list is alive: End takes it off.
+    while (s != kNoSlot) {
+        Tween& t = At(s);
+        const uint32_t next = t.idNext;
+        t.idList = detail::kNoList;
+        t.idPrev = t.idNext = kNoSlot;
+        // Every tween on an id list is alive.
         End(s);
         Release(s);
         ++n;

@@ -32,18 +32,11 @@ uint32_t& ManagerSerialCounter() {
 
 namespace {
 bool Alive(State s) { return detail::IsAlive(s); }
-// Function objects rather than function pointers, so the heap and sort
-// algorithms inline them.
-struct EarlierWakeT {
-    // std heap functions build a max-heap; "greater" puts the earliest on top.
-    bool operator()(const Wake& a, const Wake& b) const {
-        return a.startTime != b.startTime ? a.startTime > b.startTime : a.seq > b.seq;
-    }
-};
+// A function object rather than a function pointer, so the sort and merge
+// algorithms inline it.
 struct BySeqT {
     bool operator()(const Entry& a, const Entry& b) const { return a.seq < b.seq; }
 };
-constexpr EarlierWakeT EarlierWake{};
 constexpr BySeqT BySeq{};
 }  // namespace
 
@@ -113,7 +106,6 @@ Tween& TweenManager::Impl::Create(detail::Kind kind, ObjectHandle target, float 
     t.idKind = detail::IdKind::None;
     t.target = target;
     t.seq = nextSeq++;
-    t.createClock = now;
     t.startTime = now;
     t.delay = 0.f;
     if (std::isnan(duration)) {
@@ -157,7 +149,9 @@ void TweenManager::Impl::SetDelay(Tween& t, float seconds) {
         seconds = 0.f;
     }
     t.delay = std::max(seconds, 0.f);
-    t.startTime = t.createClock + static_cast<double>(t.delay);
+    // A newborn was made since the last stage, and only a stage moves the
+    // clock: `now` is still the clock at its creation.
+    t.startTime = now + static_cast<double>(t.delay);
 }
 
 void TweenManager::Impl::DrainPendingReleases() {
@@ -223,7 +217,7 @@ bool TweenManager::Impl::CompleteSlot(uint32_t slot) {
 
 bool TweenManager::Impl::CallUpdate(Tween& t, uint32_t generation) {
     if (t.generation != generation) return false;
-    if (!t.onUpdate) return true;
+    if (!(t.callables & detail::kHasOnUpdate) || !t.onUpdate) return true;
     // Called from a local so that the callback may kill, complete or re-arm
     // its own tween without destroying itself while it runs.
     Callback cb = std::move(t.onUpdate);
@@ -236,7 +230,8 @@ bool TweenManager::Impl::CallUpdate(Tween& t, uint32_t generation) {
 void TweenManager::Impl::Finish(uint32_t slot) {
     Tween& t = At(slot);
     End(slot);
-    Callback cb = std::move(t.onComplete);
+    Callback cb;
+    if (t.callables & detail::kHasOnComplete) cb = std::move(t.onComplete);
     Release(slot);
     if (cb) cb();
 }
@@ -270,26 +265,32 @@ void TweenManager::Impl::Advance(float dt) {
         if (t.startTime <= dueBy) {
             due.push_back(e);
         } else {
-            waiting.push_back({t.startTime, e.seq, e.slot, e.generation});
-            std::push_heap(waiting.begin(), waiting.end(), EarlierWake);
+            waiting.push({t.startTime, e.slot, e.generation});
         }
     }
     newborn.clear();
     // Stale heap entries (killed while waiting) are dropped when they surface;
     // rebuild when they pile up (a scene load kills thousands at once).
     if (waiting.size() > 2 * alive + 64) {
-        waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                     [&](const Wake& w) { return !Resolve(w.slot, w.generation); }),
-                      waiting.end());
-        std::make_heap(waiting.begin(), waiting.end(), EarlierWake);
+        waiting.EraseIf([&](const Wake& w) { return !Resolve(w.slot, w.generation); });
     }
-    while (!waiting.empty() && waiting.front().startTime <= dueBy) {
-        std::pop_heap(waiting.begin(), waiting.end(), EarlierWake);
-        const Wake w = waiting.back();
-        waiting.pop_back();
-        const Tween& t = At(w.slot);
-        if (t.generation == w.generation && t.state == State::Waiting) due.push_back({w.seq, w.slot, w.generation});
+    // The records of the tweens falling due have been cold since their
+    // creation (seconds ago, thousands of records back): they are not read
+    // here but fetched ahead of the loop below, which reads each anyway and
+    // skips the ones killed while waiting (their generation moved on; a
+    // waiting tween that keeps its generation is still waiting).
+    // Their creation numbers, which order the merge, are read from the
+    // records once all of them are on their way.
+    const size_t dueBefore = due.size();
+    while (!waiting.empty() && waiting.top().startTime <= dueBy) {
+        const Wake w = waiting.top();
+        waiting.pop();
+        const Tween* t = &At(w.slot);
+        __builtin_prefetch(t);
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+        due.push_back({0, w.slot, w.generation});
     }
+    for (size_t i = dueBefore; i < due.size(); ++i) due[i].seq = At(due[i].slot).seq;
     if (!due.empty()) {
         std::sort(due.begin(), due.end(), BySeq);
         // `running` and `merged` swap buffers every time; grow both
@@ -316,6 +317,11 @@ void TweenManager::Impl::Advance(float dt) {
                 continue;
             }
             t.state = State::Running;
+            // What its end will touch, due in a few frames: its onComplete
+            // and the newer tween on the same target, both cold since their
+            // creation.
+            if (t.callables & detail::kHasOnComplete) __builtin_prefetch(&t.onComplete);
+            if (t.targetPrev != kNoSlot) __builtin_prefetch(&At(t.targetPrev).targetNext, 1);
             // The part of this frame past the delay.
             const double used = std::clamp(now - t.startTime, 0.0, static_cast<double>(dt));
             Step(e.slot, static_cast<float>(used));

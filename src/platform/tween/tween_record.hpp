@@ -19,10 +19,12 @@
 // pile up.
 //
 // Scheduling. A new tween is "newborn" until the next tween stage; there it
-// either starts at once or waits in a min-heap ordered by start time. Waiting
+// either starts at once or waits in a min-heap ordered by start time
+// (wait_heap.hpp). Waiting
 // tweens cost nothing per frame. Each stage merges the tweens that fall due
 // into the running list, which stays sorted by creation number, so all
 // tweens advance in creation order whatever their delays were.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,7 @@
 #include "platform/engine/object.hpp"
 #include "platform/tween/id_table.hpp"
 #include "platform/tween/tween.hpp"
+#include "platform/tween/wait_heap.hpp"
 
 namespace platform::tween::detail {
 
@@ -69,65 +72,67 @@ enum class IdKind : uint8_t { None, Int, String };
 
 inline bool IsAlive(State s) { return s == State::Newborn || s == State::Waiting || s == State::Running; }
 
-// Field order matters: a step reads the first 64 bytes (a cache line) and
-// the callbacks; creation-time and id fields follow. ~18 000 records are
-// alive in the ripple benchmark, most of them cold.
-struct Tween {
-    // ---- hot: every step
+// Callables a record holds (Tween::callables): a release resets only these,
+// and a step looks at onUpdate only when one was given.
+inline constexpr uint8_t kHasOnUpdate = 1, kHasOnComplete = 2, kHasGetter = 4, kHasSetter = 8;
+
+// Field order matters. ~18 000 records are alive in the ripple benchmark, most
+// of them waiting in their delay and gone from the cache by the time they
+// start, so a record is laid out by when its lines are needed: line 0 at
+// every step, line 1 at creation, once at the start and once at the end
+// (scheduling and the target and id lists), line 2 for rare kinds, then the
+// callables, each on its own line (onComplete first: the one the game sets).
+// Records are cache-line aligned, so each group is one line.
+struct alignas(64) Tween {
+    // ---- line 0, every step (64 bytes)
     uint32_t generation = 1;
     State state = State::Free;
     Kind kind = Kind::Position;
-    Ease ease = Ease::Unset;
-    RotateMode rotateMode = RotateMode::Plain;
+    Ease ease : 8 = Ease::Unset;
+    RotateMode rotateMode : 8 = RotateMode::Plain;
     uint8_t axis = 0;
-    bool relative = false;
-    bool snapping = false;
     IdKind idKind = IdKind::None;
-    ObjectHandle target;   // the transform, image or value-tween owner
-    float duration = 0.f;  // s, >= 0
-    float elapsed = 0.f;   // s since the start
+    bool relative : 1 = false;
+    bool snapping : 1 = false;
+    // kHas* bits of the callables stored since creation, cleared only by the
+    // release: a record that never held one is recycled at once, even mid-stage.
+    uint8_t callables = 0;
+    ObjectHandle target;    // the transform, image or value-tween owner
+    float duration = 0.f;   // s, >= 0
+    float elapsed = 0.f;    // s since the start
     glm::vec3 from{0.f};    // read at the start
     glm::vec3 end{0.f};     // resolved at the start (relative added, clamped, wrapped)
     glm::vec3 change{0.f};  // end - from
 
-    // ---- start and bookkeeping
-    uint64_t seq = 0;          // creation number: the advance order
-    double createClock = 0.0;  // manager clock at creation (s)
-    double startTime = 0.0;    // createClock + delay
-    float delay = 0.f;         // s, >= 0
-    glm::vec3 to{0.f};         // as given: end value, or offset when relative
-    glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
-    float power = 0.f;         // jump height
-    int numJumps = 1;
-    // Ending a tween reads and rewrites these (and the first line).
+    // ---- line 1, at the start and at the end
+    double startTime = 0.0;  // manager clock at creation + delay (s)
+    uint64_t seq = 0;        // creation number: the advance order
+    glm::vec3 to{0.f};       // as given: end value, or offset when relative
+    float delay = 0.f;       // s, >= 0
     uint32_t targetPrev = kNoSlot;  // list of tweens on the same target
     uint32_t targetNext = kNoSlot;
     uint32_t idPrev = kNoSlot;      // list of live tweens with the same id
     uint32_t idNext = kNoSlot;
     uint32_t idList = kNoList;      // that list in the table of idKind, or kNoList
+    float power = 0.f;              // jump height
+    int numJumps = 1;
+
+    // ---- line 2, for some kinds and for ids
+    alignas(64) glm::quat fromRotation{1.f, 0.f, 0.f, 0.f};  // WorldAxisAdd start
     int intId = 0;
-    // Set whenever a callable is stored and cleared only by the release, so a
-    // release of a tween that never had one skips the four destructor checks
-    // (four more cache lines).
-    bool hasCallables = false;
     std::string stringId;  // meaningful only while idKind is String
 
-    Callback onUpdate;
-    Callback onComplete;
-    Getter getter;
-    Setter setter;
+    alignas(64) Callback onComplete;
+    alignas(64) Callback onUpdate;
+    alignas(64) Getter getter;
+    alignas(64) Setter setter;
 };
+static_assert(offsetof(Tween, startTime) == 64 && offsetof(Tween, fromRotation) == 128 &&
+                  offsetof(Tween, onComplete) == 192,
+              "a record's groups each fill one cache line");
 
 // Entry of the newborn and running lists.
 struct Entry {
-    uint64_t seq;
-    uint32_t slot;
-    uint32_t generation;
-};
-
-// Entry of the waiting heap.
-struct Wake {
-    double startTime;
     uint64_t seq;
     uint32_t slot;
     uint32_t generation;
@@ -163,7 +168,7 @@ struct TweenManager::Impl {
     size_t emptyIdLists = 0;  // lists of both tables with no tween
 
     std::vector<detail::Entry> newborn;
-    std::vector<detail::Wake> waiting;  // min-heap on (startTime, seq)
+    detail::WaitHeap waiting;  // by startTime
     std::vector<detail::Entry> running;  // sorted by seq
     std::vector<detail::Entry> due;
     std::vector<detail::Entry> merged;
@@ -254,21 +259,23 @@ inline void TweenManager::Impl::End(uint32_t slot) {
 inline void TweenManager::Impl::Release(uint32_t slot) {
     // A record that never held a callable has nothing that could be running
     // or whose destructor could call back: recycled at once even mid-stage.
-    if (depth > 0 && At(slot).hasCallables) pendingRelease.push_back(slot);
+    if (depth > 0 && At(slot).callables != 0) pendingRelease.push_back(slot);
     else ReleaseNow(slot);
 }
 
 inline void TweenManager::Impl::ReleaseNow(uint32_t slot) {
     detail::Tween& t = At(slot);
-    if (t.hasCallables) {
-        // Destructors of captured values may start or kill tweens: treat them as callbacks.
+    if (t.callables != 0) {
+        // Destructors of captured values may start or kill tweens: treat them
+        // as callbacks. Only the callables ever stored are looked at (each
+        // is a cache line of a record that has been cold since its creation).
         ++depth;
-        t.onUpdate.Reset();
-        t.onComplete.Reset();
-        t.getter.Reset();
-        t.setter.Reset();
+        if (t.callables & detail::kHasOnUpdate) t.onUpdate.Reset();
+        if (t.callables & detail::kHasOnComplete) t.onComplete.Reset();
+        if (t.callables & detail::kHasGetter) t.getter.Reset();
+        if (t.callables & detail::kHasSetter) t.setter.Reset();
         --depth;
-        t.hasCallables = false;
+        t.callables = 0;
     }
     t.state = detail::State::Free;
     freeSlots.push_back(slot);

@@ -47,7 +47,7 @@ TweenRef& TweenRef::OnUpdate(Callback cb) {
     TWEEN_REF_RESOLVE(t);
     if (t) {
         t->onUpdate = std::move(cb);
-        t->hasCallables = true;
+        t->callables |= detail::kHasOnUpdate;
     }
     return *this;
 }
@@ -56,7 +56,7 @@ TweenRef& TweenRef::OnComplete(Callback cb) {
     TWEEN_REF_RESOLVE(t);
     if (t) {
         t->onComplete = std::move(cb);
-        t->hasCallables = true;
+        t->callables |= detail::kHasOnComplete;
     }
     return *this;
 }
