@@ -14,6 +14,7 @@
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "sounds": {"atm": 2, "collect": 14, "win": 1, ...},   (plays per cue, app/sound_summary.hpp)
 //    "level": 0, "settings": {"level": 1}, "loads": 1, "wallet": 72, "reward": 72,
+//    "upgrades": {"income": 0, "stack": 0},
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...],
@@ -21,7 +22,8 @@
 //
 // "wallet" is the player's money after the run (the stored "Wallet") and
 // "reward" what the level in play paid on its win (0 before; null while no
-// game scene runs).
+// game scene runs); "upgrades" the levels bought on the start screen
+// ({"income": 1, "stack": 0}, core/upgrades.hpp).
 //
 // "notesLost", "highestStep" and "runSeconds" are RunWatch's (run_watch.hpp);
 // "bot" is the autopilot's policy, null when a trace plays. With --bot the
@@ -61,6 +63,7 @@
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
 #include "core/dp_manager.hpp"
+#include "core/upgrades.hpp"
 #include "core/wallet.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "platform/assets/asset_paths.hpp"
@@ -122,6 +125,9 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
     j["loads"] = session.gameSceneLoads();
     j["wallet"] = wallet::Balance(engine.settings());
     j["reward"] = gm ? nlohmann::json(gm->levelReward) : nlohmann::json(nullptr);
+    j["upgrades"] = nlohmann::json::object();
+    for (const upgrades::Kind k : upgrades::kKinds)
+        j["upgrades"][std::string(upgrades::Name(k))] = upgrades::Level(engine.settings(), k);
     watch.AddTo(j, engine);
     j["bot"] = o.bot.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.bot);
     return j;

@@ -1,0 +1,97 @@
+#include "ui/upgrade_shop.hpp"
+
+#include <string>
+
+#include "core/pretty_currency.hpp"
+#include "core/scene_checks.hpp"
+#include "platform/assets/component_registry.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/transform.hpp"
+#include "platform/ui/image.hpp"
+#include "run/ex_game_manager.hpp"
+
+PLATFORM_REGISTER_COMPONENT(UpgradeShop, PLATFORM_FIELD(UpgradeShop, table), PLATFORM_FIELD(UpgradeShop, note),
+                            PLATFORM_FIELD(UpgradeShop, incomeButton), PLATFORM_FIELD(UpgradeShop, incomeLevel),
+                            PLATFORM_FIELD(UpgradeShop, incomePrice), PLATFORM_FIELD(UpgradeShop, stackButton),
+                            PLATFORM_FIELD(UpgradeShop, stackLevel), PLATFORM_FIELD(UpgradeShop, stackPrice));
+PLATFORM_METHOD(UpgradeShop, UpgradeIncomeButton);
+PLATFORM_METHOD(UpgradeShop, UpgradeStackButton);
+
+namespace {
+
+const glm::vec4 kGreyed(0.55f, 0.55f, 0.55f, 1.f);
+
+// The game manager of the scene, found and never created.
+EX_GameManager* Manager(platform::Engine& engine) { return engine.FindObjectOfType<EX_GameManager>(); }
+
+void ShowOne(platform::Engine& engine, const UpgradeTable& table, upgrades::Kind k,
+             const platform::Ref<platform::ui::Button>& button, const platform::Ref<platform::ui::Text>& level,
+             const platform::Ref<platform::ui::Text>& price) {
+    const platform::SettingsStore& settings = engine.settings();
+    const bool affordable = upgrades::Affordable(settings, table, k);
+    if (level) level->text = "LV " + std::to_string(upgrades::Level(settings, k) + 1);
+    if (price) {
+        const long long p = upgrades::NextPrice(settings, table, k);
+        price->text = p < 0 ? std::string("MAX") : PrettyCurrency(p);
+    }
+    if (!button) return;
+    button->interactable = affordable;
+    if (auto* image = button->gameObject().GetComponent<platform::ui::Image>())
+        image->color = affordable ? glm::vec4(1.f) : kGreyed;
+}
+
+}  // namespace
+
+void UpgradeShop::Start() { Show(); }
+
+void UpgradeShop::Update() {
+    if (rideStarted_) return;
+    const EX_GameManager* gm = Manager(engine());
+    if (!gm || gm->state != GameState::Play) return;
+    rideStarted_ = true;
+    GiveStartingNotes();
+}
+
+void UpgradeShop::LateUpdate() { Show(); }
+
+void UpgradeShop::Show() {
+    if (!table) return;
+    ShowOne(engine(), *table, upgrades::Kind::income, incomeButton, incomeLevel, incomePrice);
+    ShowOne(engine(), *table, upgrades::Kind::stack, stackButton, stackLevel, stackPrice);
+}
+
+void UpgradeShop::Buy(upgrades::Kind k) {
+    // Only on the start screen: once the ride has started the buttons are gone.
+    if (!table || rideStarted_) return;
+    if (upgrades::Buy(engine().settings(), *table, k)) Show();
+}
+
+void UpgradeShop::UpgradeIncomeButton() { Buy(upgrades::Kind::income); }
+void UpgradeShop::UpgradeStackButton() { Buy(upgrades::Kind::stack); }
+
+void UpgradeShop::GiveStartingNotes() {
+    if (!table) return;
+    const int n = upgrades::StartingNotes(engine().settings(), *table);
+    if (n <= 0) return;
+    EX_GameManager* gm = Manager(engine());
+    platform::GameObject* tpl = note.Get();
+    if (!gm || !tpl || !gm->cashParent) {
+        platform::log::Error("UpgradeShop: no game manager, stack or note template: the starting notes are not given");
+        return;
+    }
+    const platform::Transform& at = gm->cashParent->transform();
+    for (int i = 0; i < n; ++i) {
+        platform::GameObject& bill = engine().Instantiate(*tpl, at.position(), at.rotation());
+        gm->TakeCash(bill);
+        ++notesGiven_;
+    }
+}
+
+// What a scene must give it (core/scene_checks.hpp).
+namespace {
+const bool kSceneNeeds = scene_checks::Add<UpgradeShop>([](const UpgradeShop& s, scene_checks::Need& need) {
+    need.Reference(bool(s.table), "table");
+    need.Reference(bool(s.note), "note");
+});
+}  // namespace
