@@ -1,9 +1,12 @@
 #include "ui/upgrade_shop.hpp"
 
 #include <string>
+#include <vector>
 
 #include "core/pretty_currency.hpp"
 #include "core/scene_checks.hpp"
+#include "platform/assets/asset_error.hpp"
+#include "platform/assets/asset_library.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
@@ -11,7 +14,7 @@
 #include "platform/ui/image.hpp"
 #include "run/ex_game_manager.hpp"
 
-PLATFORM_REGISTER_COMPONENT(UpgradeShop, PLATFORM_FIELD(UpgradeShop, table), PLATFORM_FIELD(UpgradeShop, note),
+PLATFORM_REGISTER_COMPONENT(UpgradeShop, PLATFORM_FIELD(UpgradeShop, table), PLATFORM_ASSET_FIELD(UpgradeShop, note),
                             PLATFORM_FIELD(UpgradeShop, incomeButton), PLATFORM_FIELD(UpgradeShop, incomeLevel),
                             PLATFORM_FIELD(UpgradeShop, incomePrice), PLATFORM_FIELD(UpgradeShop, stackButton),
                             PLATFORM_FIELD(UpgradeShop, stackLevel), PLATFORM_FIELD(UpgradeShop, stackPrice));
@@ -75,9 +78,16 @@ void UpgradeShop::GiveStartingNotes() {
     const int n = upgrades::StartingNotes(engine().settings(), *table);
     if (n <= 0) return;
     EX_GameManager* gm = Manager(engine());
-    platform::GameObject* tpl = note.Get();
-    if (!gm || !tpl || !gm->cashParent) {
-        platform::log::Error("UpgradeShop: no game manager, stack or note template: the starting notes are not given");
+    if (!gm || !gm->cashParent) {
+        platform::log::Error("UpgradeShop: no game manager with a stack in the scene: the starting notes are not given");
+        return;
+    }
+    std::vector<platform::assets::AssetError> errors;
+    std::string why;
+    platform::GameObject* tpl = engine().GetModule<platform::assets::AssetLibrary>().LoadTemplate(note, errors, why);
+    if (!tpl) {
+        platform::log::Error("UpgradeShop: the starting notes are not given: note " +
+                             (errors.empty() ? why : platform::assets::JoinErrors(errors)));
         return;
     }
     const platform::Transform& at = gm->cashParent->transform();
@@ -92,6 +102,6 @@ void UpgradeShop::GiveStartingNotes() {
 namespace {
 const bool kSceneNeeds = scene_checks::Add<UpgradeShop>([](const UpgradeShop& s, scene_checks::Need& need) {
     need.Reference(bool(s.table), "table");
-    need.Reference(bool(s.note), "note");
+    need.Reference(!s.note.empty(), "note");
 });
 }  // namespace

@@ -15,9 +15,14 @@
 // so they count in the hand score at the note's worth and ride, deposit and
 // get cut like any other note. Nothing is given without the upgrade.
 //
-// Lives on the UI (templates/ui/screens.json, object PlayButton/Upgrades);
-// the prices and steps are its `table` (data/upgrades.json).
+// Lives on the UI (templates/ui/screens.json, object Upgrades, which stays
+// active through the ride; its buttons are under PlayButton/UpgradeButtons);
+// the prices and steps are its `table` (data/upgrades.json). The note is a
+// file path read when the first notes are given, not a reference: the
+// screens load without the level's models, and a player without the upgrade
+// never needs it.
 #include <memory>
+#include <string>
 
 #include "core/upgrades.hpp"
 #include "platform/engine/component.hpp"
@@ -30,7 +35,7 @@ class UpgradeShop : public platform::Component {
     PLATFORM_COMPONENT(UpgradeShop)
 
     std::shared_ptr<UpgradeTable> table;                  // editor: data/upgrades.json
-    platform::Ref<platform::GameObject> note;             // editor: template of a starting note (templates/note.json)
+    std::string note;  // editor: template file of a starting note ("templates/note.json"), read at the first ride with any
     platform::Ref<platform::ui::Button> incomeButton;     // editor
     platform::Ref<platform::ui::Text> incomeLevel;        // editor: "LV 2"
     platform::Ref<platform::ui::Text> incomePrice;        // editor: the next level's price, "1.2K" or "MAX"
