@@ -160,8 +160,8 @@ bool RideCampaign(const SimChild& run, const std::vector<std::string>& base, con
 void PrintEconomy(const std::vector<BalanceRow>& rows, const FirstPrices& prices, const std::vector<Campaign>& campaigns) {
     const auto policies = ByPolicy(rows);
     if (policies.empty()) return;
-    std::printf("\neconomy: each policy's median reward (rew) and the wallet (wal) of a player who wins\n"
-                "the levels in a row and buys nothing\n");
+    std::printf("\neconomy: each policy's median reward (rew), and the wallet (wal) of a player\n"
+                "who wins the levels in a row and buys nothing\n");
     std::vector<int> levels;
     for (const BalanceRow* r : policies.front().second) levels.push_back(r->level);
     PrintLevels(levels);
@@ -185,8 +185,8 @@ void PrintEconomy(const std::vector<BalanceRow>& rows, const FirstPrices& prices
 
     for (const Campaign& c : campaigns) {
         if (c.levels.empty()) continue;
-        std::printf("\ncampaign: %s buying %s on every start screen, the levels in a row: reward, wallet\n"
-                    "after the level, upgrade levels (income, stack) it rode with\n",
+        std::printf("\ncampaign: %s buying %s on every start screen, the levels in a row:\n"
+                    "reward, wallet after the level, upgrade levels (inc, stk) it rode with\n",
                     c.policy.c_str(), c.buys.c_str());
         std::vector<int> own;
         std::vector<std::string> rew, wal, inc, stk;
