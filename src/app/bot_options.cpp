@@ -18,9 +18,16 @@ void CheckPolicy(const std::string& option, const std::string& name) {
         Usage(option + ": no policy '" + name + "' (policies: " + bot::PolicyList() + ")");
 }
 
-void CheckBuys(const std::string& option, const std::string& name) {
-    bot::Buys b;
-    if (!bot::ParseBuys(name, b)) Usage(option + ": no choice '" + name + "' (choices: " + bot::BuysList() + ")");
+// --bot-buys CHOICE (bot/buys.hpp), checked as it is read.
+void AddBuysOption(CLI::App& cmd, std::string& target, const std::string& help) {
+    cmd.add_option_function<std::string>(
+        "--bot-buys",
+        [&target](const std::string& v) {
+            bot::Buys b;
+            if (!bot::ParseBuys(v, b)) Usage("--bot-buys: no choice '" + v + "' (choices: " + bot::BuysList() + ")");
+            target = v;
+        },
+        help);
 }
 
 bool WholeNumber(std::string_view s, int& out) {
@@ -47,14 +54,9 @@ void AddBotOptions(CLI::App& sim, SimOptions& o) {
                o.botLevels = n;
            },
            "with --bot: end the run once the autopilot has seen N levels end (won or lost)");
-    sim.add_option_function<std::string>(
-        "--bot-buys",
-        [&o](const std::string& v) {
-            CheckBuys("--bot-buys", v);
-            o.botBuys = v;
-        },
-        "with --bot: the upgrades it buys on the start screen, while the wallet pays, before PLAY: none (default), "
-        "income, stack or cheapest (whichever costs less next)");
+    AddBuysOption(sim, o.botBuys,
+                  "with --bot: the upgrades it buys on the start screen, while the wallet pays, before PLAY: none "
+                  "(default), income, stack or cheapest (whichever costs less next)");
 }
 
 CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
@@ -135,14 +137,9 @@ CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
         },
         "also draw the report as a chart (a PNG file): scores and their ranges level by level, notes lost by cause, "
         "ride times");
-    cmd->add_option_function<std::string>(
-        "--bot-buys",
-        [&o](const std::string& v) {
-            CheckBuys("--bot-buys", v);
-            o.botBuys = v;
-        },
-        "also ride the levels in a row as one player, each policy from an empty wallet, buying upgrades on every "
-        "start screen: none (buys nothing: the wallet's growth alone), income, stack or cheapest");
+    AddBuysOption(*cmd, o.botBuys,
+                  "also ride the levels in a row as one player, each policy from an empty wallet, buying upgrades on "
+                  "every start screen: none (buys nothing: the wallet's growth alone), income, stack or cheapest");
     return cmd;
 }
 
