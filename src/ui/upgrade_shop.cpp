@@ -33,11 +33,13 @@ void ShowOne(platform::Engine& engine, const UpgradeTable& table, upgrades::Kind
              const platform::Ref<platform::ui::Text>& price) {
     const platform::SettingsStore& settings = engine.settings();
     const bool affordable = upgrades::Affordable(settings, table, k);
-    if (level) level->text = "LV " + std::to_string(upgrades::Level(settings, k) + 1);
-    if (price) {
-        const long long p = upgrades::NextPrice(settings, table, k);
-        price->text = p < 0 ? std::string("MAX") : PrettyCurrency(p);
-    }
+    // Texts are set only when they change (a new text is laid out again).
+    const auto set = [](const platform::Ref<platform::ui::Text>& label, std::string text) {
+        if (label && label->text != text) label->text = std::move(text);
+    };
+    set(level, "LV " + std::to_string(upgrades::Level(settings, k) + 1));
+    const long long p = upgrades::NextPrice(settings, table, k);
+    set(price, p < 0 ? std::string("MAX") : PrettyCurrency(p));
     if (!button) return;
     button->interactable = affordable;
     if (auto* image = button->gameObject().GetComponent<platform::ui::Image>())
@@ -50,13 +52,18 @@ void UpgradeShop::Start() { Show(); }
 
 void UpgradeShop::Update() {
     if (rideStarted_) return;
-    const EX_GameManager* gm = Manager(engine());
+    // Found once (the start screen lasts a while), never created.
+    if (!manager_) manager_ = platform::Ref<EX_GameManager>(Manager(engine()));
+    const EX_GameManager* gm = manager_.Get();
     if (!gm || gm->state != GameState::Play) return;
     rideStarted_ = true;
     GiveStartingNotes();
 }
 
-void UpgradeShop::LateUpdate() { Show(); }
+// The buttons are on the start screen only: nothing to show once the ride is on.
+void UpgradeShop::LateUpdate() {
+    if (!rideStarted_) Show();
+}
 
 void UpgradeShop::Show() {
     if (!table) return;
@@ -77,7 +84,7 @@ void UpgradeShop::GiveStartingNotes() {
     if (!table) return;
     const int n = upgrades::StartingNotes(engine().settings(), *table);
     if (n <= 0) return;
-    EX_GameManager* gm = Manager(engine());
+    EX_GameManager* gm = manager_.Get();
     if (!gm || !gm->cashParent) {
         platform::log::Error("UpgradeShop: no game manager with a stack in the scene: the starting notes are not given");
         return;

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "core/upgrades.hpp"
+#include "run/ex_game_manager.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/ref.hpp"
@@ -59,6 +60,7 @@ private:
     void Show();
     void GiveStartingNotes();
 
+    platform::Ref<EX_GameManager> manager_;  // the scene's, once found
     bool rideStarted_ = false;
     int notesGiven_ = 0;
 };
