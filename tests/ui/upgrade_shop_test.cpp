@@ -67,4 +67,16 @@ TEST_F(Shop, APurchaseTakesThePriceRaisesTheLevelAndTheWalletCounterFollows) {
     EXPECT_EQ(StartCounter()->shown(), 10);
 }
 
+TEST_F(Shop, TheLastLevelReadsMaxAndIsNotForSale) {
+    engine.settings().SetInt(settings_keys::Wallet, 1000000000);
+    StartGame();
+    engine.settings().SetInt(settings_keys::StackLevel, It().table->stack.maxLevel);
+    Frames(1);
+    EXPECT_EQ(It().stackPrice->text, "MAX");
+    EXPECT_TRUE(Greyed(*It().stackButton));
+    EXPECT_FALSE(It().stackButton->Click());
+    EXPECT_FALSE(Greyed(*It().incomeButton)) << "the other one still sells";
+    EXPECT_EQ(wallet::Balance(engine.settings()), 1000000000);
+}
+
 }  // namespace
