@@ -20,6 +20,7 @@ struct BalanceRow {
     int runs = 0, wins = 0;
     double scoreMedian = 0, scoreMin = 0, scoreMax = 0;
     double deposited = 0, pile = 0, step = 0;
+    double reward = 0;         // median of what the runs' wins paid (a loss pays 0)
     nlohmann::json seconds;    // median of the ended runs; null when none ended
     std::vector<double> lost;  // mean per run, RunWatch::kKinds order
 };

@@ -18,7 +18,16 @@
 //             notes lost per run (mean) to cards, hands, spinners, hand
 //             traps and cuts at cash machines (sim's "notesLost")
 //
-// --format csv and json carry the same numbers with the ranges spelled out;
+// Under the table, the economy (app/balance_economy.hpp): each policy's
+// median reward per level (what a win pays into the wallet: sim's "reward")
+// and the wallet of a player who wins the levels in a row, with the level
+// after which the first upgrade is paid; with --bot-buys CHOICE also a
+// campaign per policy that buys upgrades on every start screen, level by
+// level: reward, wallet, upgrade levels.
+//
+// --format csv and json carry the same numbers with the ranges spelled out
+// (csv: the rows, each with its median reward last; json: the rows and an
+// "economy" object);
 // --chart FILE.png draws them as well (app/balance_chart.hpp).
 // While it runs, a progress line on stderr: rewritten in place on a
 // terminal, one plain line per finished run otherwise.
@@ -45,6 +54,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/balance_chart.hpp"
+#include "app/balance_economy.hpp"
 #include "app/commands.hpp"
 #include "app/cores.hpp"
 #include "app/game_session.hpp"
@@ -204,7 +214,7 @@ Row Aggregate(int level, const std::string& policy, const std::vector<const json
     row.policy = policy;
     row.runs = static_cast<int>(runs.size());
     row.lost.assign(RunWatch::kKinds.size(), 0.);
-    std::vector<double> score, dep, pile, step, secs;
+    std::vector<double> score, dep, pile, step, secs, reward;
     for (const json* s : runs) {
         const bool ended = s->contains("runSeconds") && (*s)["runSeconds"].is_number();
         if (ended && s->value("state", json()).is_string() && (*s)["state"] == "Win") ++row.wins;
@@ -212,6 +222,7 @@ Row Aggregate(int level, const std::string& policy, const std::vector<const json
         dep.push_back(Number(*s, "atmCollectedMoney"));
         pile.push_back(Number(*s, "pileCount"));
         step.push_back(Number(*s, "highestStep"));
+        reward.push_back(Number(*s, "reward"));
         if (ended) secs.push_back((*s)["runSeconds"].get<double>());
         if (s->contains("notesLost"))
             for (size_t k = 0; k < RunWatch::kKinds.size(); ++k) row.lost[k] += Number((*s)["notesLost"], RunWatch::kKinds[k]);
@@ -222,6 +233,7 @@ Row Aggregate(int level, const std::string& policy, const std::vector<const json
     row.deposited = Median(dep);
     row.pile = Median(pile);
     row.step = Median(step);
+    row.reward = Median(reward);
     row.seconds = secs.empty() ? json(nullptr) : json(Median(secs));
     for (double& l : row.lost) l /= static_cast<double>(runs.size());
     return row;
@@ -263,13 +275,14 @@ json RowJson(const Row& r) {
             {"pileCount", r.pile},
             {"highestStep", r.step},
             {"seconds", r.seconds},
-            {"notesLost", lost}};
+            {"notesLost", lost},
+            {"reward", r.reward}};
 }
 
 void PrintCsv(const std::vector<Row>& rows) {
     std::printf("level,policy,runs,wins,winRate,scoreMedian,scoreMin,scoreMax,deposited,pileCount,highestStep,seconds");
     for (const char* k : RunWatch::kKinds) std::printf(",lost_%s", k);
-    std::printf("\n");
+    std::printf(",reward\n");
     for (const Row& r : rows) {
         std::printf("%d,%s,%d,%d,%s,%s,%s,%s,%s,%s,%s,%s", r.level, r.policy.c_str(), r.runs, r.wins,
                     fmt::format("{:.3f}", static_cast<double>(r.wins) / r.runs).c_str(), Short(r.scoreMedian).c_str(),
@@ -277,7 +290,7 @@ void PrintCsv(const std::vector<Row>& rows) {
                     Short(r.pile).c_str(), Short(r.step).c_str(),
                     r.seconds.is_number() ? fmt::format("{:.2f}", r.seconds.get<double>()).c_str() : "");
         for (double l : r.lost) std::printf(",%s", fmt::format("{:.2f}", l).c_str());
-        std::printf("\n");
+        std::printf(",%s\n", Short(r.reward).c_str());
     }
 }
 
@@ -296,6 +309,14 @@ public:
             std::fprintf(stderr, "balance: %zu/%zu level %d %s seed %u: %s\n", done_, total_, job.level,
                          policy.c_str(), job.seed, what.c_str());
         }
+        std::fflush(stderr);
+    }
+
+    // A campaign ridden to its end (or stopped by a failed level).
+    void Campaign(const std::string& policy, const std::string& buys, bool ok) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::fprintf(stderr, "%sbalance: campaign %s buying %s: %s\n", terminal_ ? "\r" : "", policy.c_str(),
+                     buys.c_str(), ok ? "ridden" : "failed");
         std::fflush(stderr);
     }
 
@@ -386,6 +407,43 @@ int RunBalance(const BalanceOptions& o) {
         for (int r = 0; r < o.runs; ++r) runs.push_back(&outcomes[i + static_cast<size_t>(r)].summary);
         rows.push_back(Aggregate(jobs[i].level, policies[jobs[i].policy], runs));
     }
+    FirstPrices prices;
+    if (!ReadFirstPrices(prices, error)) {
+        std::fprintf(stderr, "tillrider balance: %s\n", error.c_str());
+        return 1;
+    }
+    // The campaigns, one per policy at once, each level after the one before.
+    std::vector<Campaign> campaigns;
+    if (!o.botBuys.empty()) {
+        campaigns.resize(policies.size());
+        std::vector<std::string> errors(policies.size());
+        std::vector<char> ok(policies.size(), 0);
+        const SimChild child = [&exe](const std::vector<std::string>& args, json& summary, std::string& why) {
+            Outcome r = RunChild(exe, args);
+            if (!r.ok) {
+                why = r.error;
+                return false;
+            }
+            summary = std::move(r.summary);
+            return true;
+        };
+        std::vector<std::thread> riders;
+        for (size_t p = 0; p < policies.size(); ++p)
+            riders.emplace_back([&, p] {
+                std::vector<std::string> base{"sim", "--bot", policies[p], "--bot-levels", "1", "--seed",
+                                              std::to_string(o.seed), "--seconds", fmt::format("{}", o.seconds)};
+                for (const SetOption& s : o.sets) base.insert(base.end(), {"--set", s.key + "=" + s.text});
+                campaigns[p].policy = policies[p];
+                ok[p] = RideCampaign(child, base, o.botBuys, first, last, campaigns[p], errors[p]);
+                progress.Campaign(policies[p], o.botBuys, ok[p] != 0);
+            });
+        for (auto& t : riders) t.join();
+        for (size_t p = 0; p < policies.size(); ++p)
+            if (!ok[p]) {
+                std::fprintf(stderr, "tillrider balance: %s\n", errors[p].c_str());
+                return 1;
+            }
+    }
     if (o.format == "csv") {
         PrintCsv(rows);
     } else if (o.format == "json") {
@@ -395,9 +453,11 @@ int RunBalance(const BalanceOptions& o) {
         report["sets"] = sets;
         report["rows"] = json::array();
         for (const Row& r : rows) report["rows"].push_back(RowJson(r));
+        report["economy"] = EconomyJson(rows, prices, campaigns);
         std::printf("%s\n", report.dump().c_str());
     } else {
         PrintTable(rows);
+        PrintEconomy(rows, prices, campaigns);
     }
     if (!o.chart.empty()) {
         std::string heading = fmt::format("Balance of levels {}-{}: {} run{} a level and policy from seed {}", first, last,

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "bot/buys.hpp"
 #include "bot/policy.hpp"
 
 namespace app {
@@ -15,6 +16,18 @@ void CheckPolicy(const std::string& option, const std::string& name) {
     bot::Policy p;
     if (!bot::ParsePolicy(name, p))
         Usage(option + ": no policy '" + name + "' (policies: " + bot::PolicyList() + ")");
+}
+
+// --bot-buys CHOICE (bot/buys.hpp), checked as it is read.
+void AddBuysOption(CLI::App& cmd, std::string& target, const std::string& help) {
+    cmd.add_option_function<std::string>(
+        "--bot-buys",
+        [&target](const std::string& v) {
+            bot::Buys b;
+            if (!bot::ParseBuys(v, b)) Usage("--bot-buys: no choice '" + v + "' (choices: " + bot::BuysList() + ")");
+            target = v;
+        },
+        help);
 }
 
 bool WholeNumber(std::string_view s, int& out) {
@@ -41,6 +54,9 @@ void AddBotOptions(CLI::App& sim, SimOptions& o) {
                o.botLevels = n;
            },
            "with --bot: end the run once the autopilot has seen N levels end (won or lost)");
+    AddBuysOption(sim, o.botBuys,
+                  "with --bot: the upgrades it buys on the start screen, while the wallet pays, before PLAY: none "
+                  "(default), income, stack or cheapest (whichever costs less next)");
 }
 
 CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
@@ -121,6 +137,9 @@ CLI::App* AddBalanceCommand(CLI::App& cli, BalanceOptions& o) {
         },
         "also draw the report as a chart (a PNG file): scores and their ranges level by level, notes lost by cause, "
         "ride times");
+    AddBuysOption(*cmd, o.botBuys,
+                  "also ride the levels in a row as one player, each policy from an empty wallet, buying upgrades on "
+                  "every start screen: none (buys nothing: the wallet's growth alone), income, stack or cheapest");
     return cmd;
 }
 

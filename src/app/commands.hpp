@@ -67,6 +67,7 @@ struct SimOptions : RunOptions {
     bool secondsGiven = false;  // without it a recorded trace runs to its recorded end ("frames")
     std::string bot;         // --bot POLICY (bot/policy.hpp): the autopilot plays; empty: a trace does
     int botLevels = 0;       // --bot-levels N: the run ends once the autopilot has seen N levels end (0: never)
+    std::string botBuys;     // --bot-buys CHOICE (bot/buys.hpp): what the autopilot buys on the start screen; empty: none
 };
 struct ShotOptions : RunOptions {
     std::string inputTrace;
@@ -87,6 +88,7 @@ struct BalanceOptions {
     int jobs = 0;                                           // --jobs N: runs at once; 0: one per core
     float seconds = 300.f;                                  // --seconds: a run that has not ended by then counts as lost
     std::string chart;                                      // --chart FILE.png: the report drawn too (app/balance_chart.hpp)
+    std::string botBuys;                                    // --bot-buys CHOICE: also a campaign that buys (bot/buys.hpp)
 };
 struct SoakOptions : RunOptions {
     SoakOptions() { recordAnalytics = false; }  // a kept event list would grow with every load

@@ -14,6 +14,7 @@
 //    "haptics": {"light": 1, "selection": 0, "soft": 14, ...},
 //    "sounds": {"atm": 2, "collect": 14, "win": 1, ...},   (plays per cue, app/sound_summary.hpp)
 //    "level": 0, "settings": {"level": 1}, "loads": 1, "wallet": 72, "reward": 72,
+//    "upgrades": {"income": 0, "stack": 0, "incomeValue": 1.0},
 //    "ads": {"banner": {"requested": 0, "loaded": 0, "failed": 0, "shown": 0,
 //                       "closed": 0, "rewards": 0}, "interstitial": {...}, "rewarded": {...}},
 //    "analytics": [{"name": "app_open", "param": null, "value": null}, ...],
@@ -21,12 +22,15 @@
 //
 // "wallet" is the player's money after the run (the stored "Wallet") and
 // "reward" what the level in play paid on its win (0 before; null while no
-// game scene runs).
+// game scene runs); "upgrades" the levels bought on the start screen and
+// the worth of a money note in force ("IncomeValue", which Income raises):
+// {"income": 1, "stack": 0, "incomeValue": 1.5} (core/upgrades.hpp).
 //
 // "notesLost", "highestStep" and "runSeconds" are RunWatch's (run_watch.hpp);
 // "bot" is the autopilot's policy, null when a trace plays. With --bot the
 // autopilot (bot/autopilot.hpp) plays instead of a trace, seeded by --seed;
-// --bot-levels N ends the run once it has seen N levels end.
+// --bot-levels N ends the run once it has seen N levels end; --bot-buys
+// CHOICE has it buy upgrades on the start screen first (bot/buys.hpp).
 //
 // Problems (bad trace or scene, a failed step) go to stderr with exit status 1;
 // usage errors (options that do not go together, an unknown policy) with 2.
@@ -61,6 +65,7 @@
 #include "app/trace_record.hpp"
 #include "bot/autopilot.hpp"
 #include "core/dp_manager.hpp"
+#include "core/upgrades.hpp"
 #include "core/wallet.hpp"
 #include "levels/ex_level_manager.hpp"
 #include "platform/assets/asset_paths.hpp"
@@ -122,6 +127,10 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
     j["loads"] = session.gameSceneLoads();
     j["wallet"] = wallet::Balance(engine.settings());
     j["reward"] = gm ? nlohmann::json(gm->levelReward) : nlohmann::json(nullptr);
+    j["upgrades"] = nlohmann::json::object();
+    for (const upgrades::Kind k : upgrades::kKinds)
+        j["upgrades"][std::string(upgrades::Name(k))] = upgrades::Level(engine.settings(), k);
+    j["upgrades"]["incomeValue"] = tunables::IncomeValue();
     watch.AddTo(j, engine);
     j["bot"] = o.bot.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.bot);
     return j;
@@ -132,6 +141,7 @@ nlohmann::json Summary(GameSession& session, const RunWatch& watch, const SimOpt
 struct SimRun::Impl {
     SimOptions run;
     bot::Policy policy = bot::Policy::careful;
+    bot::Buys buys = bot::Buys::none;
     long recordedFrames = -1, recordedLoading = 0, frames = 0, i = 0;
     bool warned = false;
     GameSession session;
@@ -160,6 +170,15 @@ int SimRun::Start(const SimOptions& o) {
         return 2;
     }
     Impl& m = *impl_;
+    if (!o.botBuys.empty() && o.bot.empty()) {
+        std::fprintf(stderr, "tillrider sim: --bot-buys needs --bot (the autopilot does the buying)\n");
+        return 2;
+    }
+    if (!o.botBuys.empty() && !bot::ParseBuys(o.botBuys, m.buys)) {
+        std::fprintf(stderr, "tillrider sim: --bot-buys %s: no such choice (choices: %s)\n", o.botBuys.c_str(),
+                     bot::BuysList().c_str());
+        return 2;
+    }
     if (!o.bot.empty() && !bot::ParsePolicy(o.bot, m.policy)) {
         std::fprintf(stderr, "tillrider sim: --bot %s: no such policy (policies: %s)\n", o.bot.c_str(),
                      bot::PolicyList().c_str());
@@ -191,7 +210,7 @@ int SimRun::Start(const SimOptions& o) {
     m.recordedLoading = std::max(trace.loading, 0L);
     m.session.SetTrace(std::move(trace));
     m.watch = std::make_unique<RunWatch>();
-    m.pilot = std::make_unique<bot::Autopilot>(bot::AutopilotOptions{m.policy, m.run.seed, true});
+    m.pilot = std::make_unique<bot::Autopilot>(bot::AutopilotOptions{m.policy, m.run.seed, true, m.buys});
     // Otherwise the frames of --seconds at the headless 1/60 s, whatever the trace's frame times.
     m.frames = std::lround(static_cast<double>(o.seconds) * 60.0);
     return 0;

@@ -98,6 +98,14 @@ void Autopilot::Act(platform::Engine& engine) {
     }
     if (now == Screen::none || frame_ - screenSince_ < waitFrames_) return;
     if (now != Screen::start && !options_.goOn) return;
+    // Upgrades first, one press per look, as long as the choice finds one it can pay.
+    if (now == Screen::start)
+        if (const auto upgrade = UpgradeToBuy(engine, options_.buys))
+            if (const auto button = ButtonCentre(engine, *upgrade)) {
+                Press(engine, *button);
+                screenSince_ = frame_;
+                return;
+            }
     // The button that goes on from this screen; it may come up a moment
     // after the panel (the next-level button does).
     const char* name = now == Screen::start ? "PlayButton"

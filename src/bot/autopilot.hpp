@@ -3,7 +3,8 @@
 // looks at the screen (bot/sight.hpp: what the camera shows; which panel is
 // in front and its buttons) and queues that frame's pointer events into the engine's input,
 // as a finger would: presses of the screens' buttons (at the centre of the
-// button, like a trace's `press NAME`), and during the run a press held down
+// button, like a trace's `press NAME`; on the start screen first the
+// upgrades its `buys` choice takes, one press at a time, then PLAY), and during the run a press held down
 // and dragged sideways in screen pixels, lifted and put down again near the
 // middle when the finger nears the edge of the screen.
 //
@@ -25,6 +26,7 @@
 
 #include <glm/glm.hpp>
 
+#include "bot/buys.hpp"
 #include "bot/policy.hpp"
 #include "platform/engine/ref.hpp"
 
@@ -41,6 +43,7 @@ struct AutopilotOptions {
     Policy policy = Policy::careful;
     uint64_t seed = 1;
     bool goOn = true;  // after a level's end: press the next-level (or replay) button; false: stay on the end screen
+    Buys buys = Buys::none;  // on the start screen, before PLAY: the upgrades it buys while affordable (bot/buys.hpp)
 };
 
 class Autopilot {

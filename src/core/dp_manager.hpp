@@ -8,7 +8,9 @@
 // "IncomeValue", "PlayerSensivity", "PlayerSpeed", "KeepWalking",
 // "AtmPushbackAB", "FinishAnimationAB", and the game's own sound switches
 // "SoundActive" and "MusicActive" (1 on, anything else off; read at every
-// game-scene start, written only by SetSound / SetMusic).
+// game-scene start, written only by SetSound / SetMusic). "IncomeValue" is
+// written by the Income upgrade of the start screen (core/upgrades.hpp),
+// which raises it per level bought; a reset of progress deletes it again.
 //
 // Stored values of the wrong type are converted by the settings store, not
 // refused: an int read of a float-stored key truncates toward zero (and

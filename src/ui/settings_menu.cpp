@@ -1,6 +1,7 @@
 #include "ui/settings_menu.hpp"
 
 #include "core/dp_manager.hpp"
+#include "core/upgrades.hpp"
 #include "core/wallet.hpp"
 #include "platform/assets/component_registry.hpp"
 #include "platform/engine/engine.hpp"
@@ -22,7 +23,9 @@ PLATFORM_METHOD(SettingsMenu, ResetProgressButton);
 namespace {
 constexpr const char* kResetText = "RESET PROGRESS";
 constexpr const char* kResetAgainText = "SURE? TAP AGAIN";
-// What a reset forgets: the player's progress, never the switches.
+// What a reset forgets: the player's progress, never the switches. The
+// upgrades are progress bought with money: their levels and the note worth
+// the Income upgrade wrote go with the wallet.
 constexpr const char* kProgressKeys[] = {settings_keys::level, settings_keys::Wallet};
 
 // The label reads the state and a switch that is off shows its button greyed.
@@ -98,6 +101,7 @@ void SettingsMenu::ResetProgressButton() {
     }
     resetArmed_ = false;
     for (const char* key : kProgressKeys) engine().settings().DeleteKey(key);
+    for (const char* key : upgrades::kProgressKeys) engine().settings().DeleteKey(key);
     if (panel) panel->SetActive(false);
     ui_manager_detail::ReloadGameScene();
 }

@@ -4,8 +4,8 @@
 // haptics: the "SoundActive", "MusicActive" and "HapticsActive" keys,
 // applied at once through the game manager) and its label reads the state
 // ("SOUND ON" / "SOUND OFF"). The progress reset asks twice: the first press
-// only arms it (its label asks again), the second forgets the stored level
-// and the wallet and loads the game scene afresh, at the first level; closing
+// only arms it (its label asks again), the second forgets the stored level,
+// the wallet and the upgrades bought (core/upgrades.hpp) and loads the game scene afresh, at the first level; closing
 // the panel disarms it. The switches are kept: they are the player's
 // choices, not progress.
 //

@@ -109,7 +109,9 @@ TEST(Balance, TwoLevelsTwoPoliciesGiveOneRowEachAndTheSameTableTwice) {
     const support::ToolRun first = support::RunTool(args + " --jobs 3");
     ASSERT_EQ(first.status, 0) << first.err;
     const auto lines = Lines(first.out);
-    ASSERT_EQ(lines.size(), 5u) << first.out;
+    // The table, then the economy: a blank line, two caption lines, the
+    // levels, per policy its name, rewards and wallet, the first upgrade.
+    ASSERT_EQ(lines.size(), 5u + 1 + 2 + 1 + 2 * 3 + 1) << first.out;
     EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"lv", "policy", "wins", "score", "range", "dep", "pile", "step",
                                                          "secs", "card", "hand", "spin", "htrp", "atm"}));
     const std::vector<std::pair<std::string, std::string>> rows{
@@ -122,6 +124,13 @@ TEST(Balance, TwoLevelsTwoPoliciesGiveOneRowEachAndTheSameTableTwice) {
         EXPECT_EQ(w[2].substr(w[2].find('/')), "/2");
         EXPECT_EQ(w[4].front(), '[');
     }
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(Words(lines[8]), (std::vector<std::string>{"lv", "2", "3"}));
+    EXPECT_EQ(lines[9], "careful");
+    EXPECT_EQ(Words(lines[10]).front(), "rew");
+    EXPECT_EQ(Words(lines[11]).front(), "wal");
+    EXPECT_EQ(lines[12], "greedy");
+    EXPECT_EQ(lines[15].rfind("the first upgrade costs ", 0), 0u) << lines[15];
     for (const auto& l : lines) EXPECT_LE(l.size(), 80u) << l;
     // The progress went to stderr, one line per run (not a terminal here).
     // Again, one run at a time: the same table.
@@ -148,6 +157,37 @@ TEST(Balance, TheNumbersAreThoseOfTheRuns) {
     EXPECT_EQ(row["seconds"], run["runSeconds"]);
     EXPECT_EQ(row["wins"], run["state"] == "Win" ? 1 : 0);
     for (const auto& [kind, n] : run["notesLost"].items()) EXPECT_EQ(row["notesLost"][kind].get<double>(), n.get<double>()) << kind;
+}
+
+TEST(Balance, TheEconomyAddsTheRewardsUpAndACampaignBuys) {
+    // Levels 1-2, one run each, and the same two levels as a campaign that buys Income.
+    const support::ToolRun r = support::RunTool("balance --levels 1-2 --runs 1 --format json --bot-buys income");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json report = json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << r.out;
+    const json& rows = report["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    const json plain1 = RideLevel(0, "careful"), plain2 = RideLevel(1, "careful");
+    EXPECT_EQ(rows[0]["reward"].get<double>(), plain1["reward"].get<double>());
+    EXPECT_EQ(rows[1]["reward"].get<double>(), plain2["reward"].get<double>());
+
+    const json& e = report["economy"];
+    const long long price = e["firstPrices"]["income"];
+    const json& inARow = e["inARow"][0]["levels"];
+    EXPECT_EQ(inARow[1]["wallet"].get<long long>(),
+              plain1["reward"].get<long long>() + plain2["reward"].get<long long>());
+    EXPECT_EQ(e["inARow"][0]["firstUpgradeAfterLevel"], 1) << "level 1 pays the first Income level";
+
+    ASSERT_EQ(e["campaigns"].size(), 1u);
+    const json& c = e["campaigns"][0];
+    EXPECT_EQ(c["buys"], "income");
+    ASSERT_EQ(c["levels"].size(), 2u);
+    EXPECT_EQ(c["levels"][0]["upgrades"]["income"], 0) << "an empty wallet buys nothing";
+    EXPECT_EQ(c["levels"][1]["upgrades"]["income"], 1);
+    EXPECT_GT(c["levels"][1]["upgrades"]["incomeValue"].get<double>(), 1.0);
+    EXPECT_GT(c["levels"][1]["reward"].get<long long>(), plain2["reward"].get<long long>()) << "notes worth more";
+    EXPECT_EQ(c["levels"][1]["wallet"].get<long long>(),
+              c["levels"][0]["reward"].get<long long>() - price + c["levels"][1]["reward"].get<long long>());
 }
 
 TEST(Balance, ABadSetValueIsNamedOnce) {
@@ -203,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NoRuns", "balance --runs 0", "--runs: 0 runs"},
                       UsageCase{"UnknownFormat", "balance --format xml", "expected table, csv or json"},
                       UsageCase{"BalanceChoosesTheLevels", "balance --set level=3", "comes from --levels"},
+                      UsageCase{"UnknownBuys", "sim --bot --bot-buys everything", "no choice 'everything'"},
+                      UsageCase{"BuysWithoutBot", "sim --bot-buys income", "--bot-buys needs --bot"},
+                      UsageCase{"BalanceUnknownBuys", "balance --bot-buys all", "choices: none, income, stack, cheapest"},
                       UsageCase{"BotLevelsWithoutBot", "sim --bot-levels 1", "--bot"},
                       UsageCase{"BotAndTrace", "sim --bot --input x.txt", "--input"}),
     [](const ::testing::TestParamInfo<UsageCase>& i) { return i.param.name; });

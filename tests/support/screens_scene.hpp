@@ -87,6 +87,10 @@ inline void ScreensTest::MakeAssetRoot() {
         fs::copy(fs::path(TILLRIDER_ASSETS_DIR) / dir, assetRoot / dir, fs::copy_options::recursive);
     fs::copy(fs::path(TILLRIDER_TEST_DIR) / "support/screens_assets", assetRoot,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The start screen's upgrade prices (its UpgradeShop's table).
+    fs::create_directories(assetRoot / "data");
+    fs::copy_file(fs::path(TILLRIDER_ASSETS_DIR) / "data/upgrades.json", assetRoot / "data/upgrades.json",
+                  fs::copy_options::overwrite_existing);
     engine.GetModule<platform::assets::AssetLibrary>().SetRoot(assetRoot);
 }
 

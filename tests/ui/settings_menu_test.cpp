@@ -1,14 +1,15 @@
 // The settings panel of the start screen (templates/ui/screens.json,
 // Settings): each toggle flips its stored switch and what the game does at
 // once, its label saying so; the progress reset asks twice, closing the
-// panel disarms it, and it forgets the level and the wallet but keeps the
-// switches.
+// panel disarms it, and it forgets the level, the wallet and the upgrades
+// but keeps the switches.
 #include "ui/settings_menu.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/upgrades.hpp"
 #include "core/wallet.hpp"
 #include "platform/audio/audio_module.hpp"
 #include "platform/services/services.hpp"
@@ -71,6 +72,10 @@ TEST_F(Settings, TheSwitchesTakeEffectAtOnce) {
 TEST_F(Settings, TheResetAsksTwiceAndForgetsTheProgressOnly) {
     engine.settings().SetInt("level", 3);
     engine.settings().SetInt(settings_keys::Wallet, 900);
+    // Upgrades are progress bought with money.
+    engine.settings().SetInt(settings_keys::IncomeLevel, 2);
+    engine.settings().SetInt(settings_keys::StackLevel, 1);
+    engine.settings().SetFloat(settings_keys::IncomeValue, 2.f);
     Open();
     Menu().SoundToggle();  // off: a choice, not progress
     const int builds = gameSceneBuilds;
@@ -90,6 +95,8 @@ TEST_F(Settings, TheResetAsksTwiceAndForgetsTheProgressOnly) {
     Seconds(1.f);
     EXPECT_EQ(Stored("level"), -1);
     EXPECT_EQ(wallet::Balance(engine.settings()), 0);
+    for (const char* key : {settings_keys::IncomeLevel, settings_keys::StackLevel, settings_keys::IncomeValue})
+        EXPECT_FALSE(engine.settings().HasKey(key)) << key;
     EXPECT_EQ(Stored("SoundActive"), 0);
     EXPECT_EQ(gameSceneBuilds, builds + 1) << "the first level is loaded afresh";
 }

@@ -81,7 +81,7 @@ public:
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.f) const;
     void SetInt(const std::string& key, int value);
-    void SetFloat(const std::string& key, float value);  // tools and --set; the game never writes floats
+    void SetFloat(const std::string& key, float value);  // tools and --set, and game code storing a tunable number
     // Values for this run only (the command line's --set): read before the
     // stored ones and never written to the file. A write of the same key
     // (SetInt/SetFloat) replaces the override, as the game expects to read
