@@ -7,7 +7,12 @@
 //  - interpolate_frame: a frame at 60 Hz (five physics steps in six frames)
 //    with the rider, the rig and the stack's parent interpolated, as the
 //    shipped levels have them, against the same frame with interpolation off.
-//    Budget 1.05.
+//    Budget 1.03. What interpolation adds: the stack's parent goes back on its
+//    physics pose before the steps and on its shown pose after them, so the
+//    notes' world matrices are made once more in a frame with a step than
+//    without (the physics reads them at the physics pose, the renderer at the
+//    shown one); each is one matrix product, as transforms keep their local
+//    matrices between rebuilds.
 //
 // Checks (exit status 1 when one fails, or when the budget is missed): both
 // runs leave the rider's physics pose the same to the last bit, past z 90.
@@ -38,7 +43,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kBudget = 1.05;
+constexpr double kBudget = 1.03;
 constexpr int kNotes = 300;
 constexpr int kRounds = 41;
 constexpr int kWarmFrames = 30;

@@ -2,10 +2,16 @@
 // scene of assets/scenes/game.json with its level): 300 notes in the stack,
 // 832 in the finish pile, 500 loose on the track before the finish, with the
 // track, rider, machines, gates, labels, particles and UI, at 540 x 960,
-// against a raw floor in the same run: one instanced draw per mesh of the
-// same meshes (the primitives and every part of every model, models at rest)
-// with a minimal shader, the matrices gathered and uploaded each frame, no
-// culling. Both draw offscreen with the same OpenGL (Mesa's software
+// against a raw floor in the same run: one instanced draw per mesh and
+// texture of the same meshes (the primitives and every part of every model,
+// models at rest), the matrices gathered and uploaded each frame, no culling,
+// no sorting. The floor shades as the game must: the game's own lit shaders
+// (per-vertex light with the sky/ground ambient, the material's texture with
+// its tiling, the model parts' paint, the distance fog) with the scene's
+// light and camera. It used a minimal untextured shader before, which left
+// out work every frame of the game has to do (the textured track alone
+// covers half the screen), so its ratio charged the picture's shading to
+// our draw path. Both draw offscreen with the same OpenGL (Mesa's software
 // rasteriser) and wait for the picture (glFinish).
 //
 // Checks (exit status 1 when one fails): the scene has the notes it should,
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include "platform/render/gl/gpu_mesh.hpp"
 #include "platform/render/gl/image_file.hpp"
 #include "platform/render/gl/offscreen.hpp"
+#include "platform/render/gl/shaders.hpp"
 #include "platform/render/model/model.hpp"
 #include "platform/services/services.hpp"
 #include "run/ex_game_manager.hpp"
@@ -49,29 +57,6 @@ constexpr int kFramesPerRound = 10;
 constexpr int kRounds = 51;  // short paired rounds (bench_stats.hpp): the median ratio of 51 is steady
 constexpr double kBudget = 1.4;
 constexpr const char* kNote = "models/note.glb";
-
-const char* kFloorVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vColor;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec3 n = normalize(mat3(model) * aNormal);
-    vColor = iColor.rgb * (0.45 + 0.55 * max(dot(n, vec3(0.3, 0.85, -0.4)), 0.0));
-    gl_Position = uViewProj * model * vec4(aPos, 1.0);
-}
-)";
-const char* kFloorFragment = R"(
-in vec3 vColor;
-out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
-)";
 
 }  // namespace
 
@@ -179,66 +164,111 @@ int main() {
     // each part of each model at rest), same matrices and colours, no culling.
     struct FloorMesh {
         std::unique_ptr<GpuMesh> gpu;
+        GLuint texture = 0;
         std::vector<InstanceData> instances;
     };
     std::map<std::string, FloorMesh> floorMeshes;
     ModelCache models(TILLRIDER_ASSETS_DIR);
-    auto meshFor = [&](const std::string& key, auto&& build) -> FloorMesh& {
-        FloorMesh& f = floorMeshes[key];
+    TextureCache& textures = out.renderer().textures();  // the loaded files, as the game has them
+    const GLuint white = textures.white();
+    auto meshFor = [&](const std::string& key, GLuint texture, auto&& build) -> FloorMesh& {
+        FloorMesh& f = floorMeshes[key + " " + std::to_string(texture)];
         if (!f.gpu) {
             f.gpu = std::make_unique<GpuMesh>();
             f.gpu->Upload(build());
+            f.texture = texture;
         }
         return f;
     };
+    // What the floor knows of each model at rest, worked out the first time
+    // it is drawn (the game's renderer caches the same): per mesh-carrying
+    // node its placement in the model and its GPU mesh, per texture.
+    struct PlacedPart {
+        glm::mat4 place;
+        FloorMesh* mesh;
+    };
+    std::map<std::tuple<std::string, std::string, GLuint>, std::vector<PlacedPart>> modelParts;  // by model, node, material texture
+    std::map<std::pair<int, GLuint>, FloorMesh*> kindMeshes;                                     // by mesh kind, texture
+    auto partsOf = [&](const Model& m, const std::string& path, const std::string& node, GLuint own) -> const std::vector<PlacedPart>& {
+        auto [it, fresh] = modelParts.try_emplace({path, node, own});
+        if (!fresh) return it->second;
+        std::vector<NodePose> rest;
+        std::vector<glm::mat4> nodes;
+        RestPoses(m, rest);
+        NodeMatrices(m, rest, nodes);
+        const int start = node.empty() ? -1 : m.FindNode(node);
+        const glm::mat4 undo = start >= 0 ? glm::inverse(nodes[start]) : glm::mat4(1.f);
+        std::vector<int> work = start >= 0 ? std::vector<int>{start} : m.roots;
+        while (!work.empty()) {
+            const int n = work.back();
+            work.pop_back();
+            work.insert(work.end(), m.nodes[n].children.begin(), m.nodes[n].children.end());
+            const int mesh = m.nodes[n].mesh;
+            if (mesh < 0) continue;
+            // One GPU mesh per texture of the glTF mesh's primitives, each
+            // vertex painted with its material's colour and how much of it
+            // stays (as the model file asks to be drawn).
+            std::vector<std::string> partTextures;
+            for (const ModelPrimitive& p : m.meshes[mesh].primitives) {
+                const std::string tex = p.material >= 0 ? m.materials[p.material].texture : std::string();
+                if (std::find(partTextures.begin(), partTextures.end(), tex) == partTextures.end()) partTextures.push_back(tex);
+            }
+            for (const std::string& tex : partTextures) {
+                const GLuint id = own ? own : tex.empty() ? white : textures.Get(tex);
+                FloorMesh& f = meshFor(path + " " + std::to_string(mesh) + " " + tex, id, [&] {
+                    MeshData d;
+                    for (const ModelPrimitive& p : m.meshes[mesh].primitives) {
+                        const ModelMaterial* pm = p.material >= 0 ? &m.materials[p.material] : nullptr;
+                        if ((pm ? pm->texture : std::string()) != tex) continue;
+                        const glm::vec4 paint = pm ? glm::vec4(glm::vec3(pm->baseColor), 1.f - pm->tint) : glm::vec4(1.f);
+                        const auto first = static_cast<uint32_t>(d.vertices.size());
+                        for (const ModelVertex& v : p.vertices) d.vertices.push_back({v.position, v.normal, v.uv, paint});
+                        for (uint32_t i : p.indices) d.indices.push_back(first + i);
+                    }
+                    return d;
+                });
+                it->second.push_back({undo * nodes[n], &f});
+            }
+        }
+        return it->second;
+    };
     size_t floorCount = 0;
+    // Each frame: every renderer's world matrix and material, one instance
+    // per mesh it draws.
     auto collect = [&] {
         for (auto& [key, f] : floorMeshes) f.instances.clear();
         floorCount = 0;
         for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
             if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
-            const glm::mat4 world = r->transform().localToWorldMatrix();
-            const InstanceData base{world, r->sharedMaterial()->color, {0, 0, 1, 1}};
+            const glm::mat4& world = r->transform().localToWorldMatrix();
+            const Material& mat = *r->sharedMaterial();
+            const float emission = std::clamp(mat.emission, 0.f, 1.f);
+            InstanceData d{world, mat.color, {mat.mainTextureOffset, mat.mainTextureScale}};
+            const GLuint own = mat.mainTexture.empty() ? 0 : textures.Get(mat.mainTexture);
             if (r->model.empty()) {
                 if (r->mesh == MeshKind::None) continue;
-                meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), [&] { return BuildMesh(r->mesh); }).instances.push_back(base);
+                FloorMesh*& f = kindMeshes[{static_cast<int>(r->mesh), own ? own : white}];
+                if (!f) f = &meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), own ? own : white, [&] { return BuildMesh(r->mesh); });
+                PackEmission(d, emission);
+                f->instances.push_back(d);
                 ++floorCount;
                 continue;
             }
             const Model* m = models.Get(r->model, error);
             if (!m) continue;
-            std::vector<NodePose> rest;
-            std::vector<glm::mat4> nodes;
-            RestPoses(*m, rest);
-            NodeMatrices(*m, rest, nodes);
-            const int start = r->node.empty() ? -1 : m->FindNode(r->node);
-            const glm::mat4 undo = start >= 0 ? glm::inverse(nodes[start]) : glm::mat4(1.f);
-            std::vector<int> work = start >= 0 ? std::vector<int>{start} : m->roots;
-            while (!work.empty()) {
-                const int n = work.back();
-                work.pop_back();
-                work.insert(work.end(), m->nodes[n].children.begin(), m->nodes[n].children.end());
-                const int mesh = m->nodes[n].mesh;
-                if (mesh < 0) continue;
-                FloorMesh& f = meshFor(r->model + " " + std::to_string(mesh), [&] {
-                    MeshData d;
-                    for (const ModelPrimitive& p : m->meshes[mesh].primitives) {
-                        const auto first = static_cast<uint32_t>(d.vertices.size());
-                        for (const ModelVertex& v : p.vertices) d.vertices.push_back({v.position, v.normal, v.uv, glm::vec4(0.f)});
-                        for (uint32_t i : p.indices) d.indices.push_back(first + i);
-                    }
-                    return d;
-                });
-                InstanceData d = base;
-                d.model = world * undo * nodes[n];
-                f.instances.push_back(d);
+            for (const PlacedPart& part : partsOf(*m, r->model, r->node, own)) {
+                d.model = world * part.place;
+                PackEmission(d, emission);
+                part.mesh->instances.push_back(d);
                 ++floorCount;
             }
         }
     };
     collect();
-    ShaderProgram floorShader;
-    if (!floorShader.Build("floor", kFloorVertex, kFloorFragment, error)) {
+    // The game's lit shaders, plain and textured, built by the floor itself.
+    ShaderProgram floorLit, floorLitTextured;
+    if (!floorLit.Build("floor lit", shaders::kLitVertex, shaders::kLitFragment, error) ||
+        !floorLitTextured.Build("floor lit textured", shaders::kLitVertex, shaders::kLitFragment, error, "#define TEXTURED\n")) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
@@ -258,6 +288,17 @@ int main() {
     const Transform& ct = cam->transform();
     const glm::mat4 viewProj = glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), float(kW) / kH, cam->nearClip, cam->farClip) *
                                glm::lookAtLH(ct.position(), ct.position() + ct.forward(), ct.up());
+    // The light and the fog of the moment, as the game's renderer takes them
+    // from the scene's light and camera.
+    const Light* light = engine.FindObjectOfType<Light>();
+    const glm::vec3 lightDir = light ? glm::normalize(light->transform().forward()) : glm::vec3(0.3f, -0.85f, 0.45f);
+    const glm::vec3 lightColor = light ? glm::vec3(light->color) * light->intensity : glm::vec3(1.f, 0.97f, 0.9f);
+    const float ambient = light ? std::clamp(light->ambient, 0.f, 1.f) : 0.45f;
+    const glm::vec3 horizon(cam->backgroundColor);
+    const glm::vec3 skyAmb = glm::mix(horizon, glm::vec3(1.f), 0.35f);
+    const glm::vec3 groundAmb = glm::mix(horizon, glm::vec3(0.55f, 0.5f, 0.45f), 0.6f) * 0.75f;
+    const float fogStart = std::min(60.f, cam->farClip * 0.3f);
+    const float fogScale = 1.f / std::max(cam->farClip - fogStart, 1.f);
 
     auto ours = [&] {
         out.renderer().Advance(engine, 1.f / 60.f);
@@ -273,13 +314,28 @@ int main() {
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
         collect();
-        floorShader.Use();
-        glUniformMatrix4fv(floorShader.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        for (ShaderProgram* p : {&floorLit, &floorLitTextured}) {
+            p->Use();
+            glUniformMatrix4fv(p->Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(p->Uniform("uTex"), 0);
+            glUniform3fv(p->Uniform("uLightDir"), 1, glm::value_ptr(lightDir));
+            glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+            glUniform1f(p->Uniform("uAmbient"), ambient);
+            glUniform3fv(p->Uniform("uSkyColor"), 1, glm::value_ptr(skyAmb));
+            glUniform3fv(p->Uniform("uGroundColor"), 1, glm::value_ptr(groundAmb));
+            glUniform3fv(p->Uniform("uCamPos"), 1, glm::value_ptr(ct.position()));
+            glUniform3fv(p->Uniform("uCamForward"), 1, glm::value_ptr(ct.forward()));
+            glUniform3fv(p->Uniform("uFogColor"), 1, glm::value_ptr(horizon));
+            glUniform2f(p->Uniform("uFog"), fogStart, fogScale);
+        }
+        glActiveTexture(GL_TEXTURE0);
         upload.clear();
         for (auto& [key, f] : floorMeshes) upload.insert(upload.end(), f.instances.begin(), f.instances.end());
         floorInstances.Upload(upload.data(), upload.size() * sizeof(InstanceData));
         size_t offset = 0;
         for (auto& [key, f] : floorMeshes) {
+            (f.texture == white ? floorLit : floorLitTextured).Use();
+            glBindTexture(GL_TEXTURE_2D, f.texture);
             f.gpu->DrawInstanced(floorInstances.id(), offset * sizeof(InstanceData), static_cast<int>(f.instances.size()));
             offset += f.instances.size();
         }
@@ -298,6 +354,11 @@ int main() {
     if (const char* shot = std::getenv("TILLRIDER_BENCH_SHOT")) {
         const ImageRGBA img = out.Draw(engine);
         if (!WritePng(shot, img, error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    }
+    // TILLRIDER_BENCH_FLOOR_SHOT=file.png: what the floor draws (no sky, labels or UI).
+    if (const char* shot = std::getenv("TILLRIDER_BENCH_FLOOR_SHOT")) {
+        floor();
+        if (!WritePng(shot, floorTarget.Read(), error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
     }
     std::vector<double> oursMs, floorMs;
     bench::Interleave(1, kRounds, [&] { return time(ours); }, [&] { return time(floor); }, oursMs, floorMs);

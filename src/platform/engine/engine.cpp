@@ -204,7 +204,7 @@ GameObject& Engine::InstantiateAt(const GameObject& original, Transform* parent,
             dt.parent_ = parentCopy;
             parentCopy->children_.push_back(&dt);
         }
-        dt.dirty_ = true;
+        dt.dirty_ = dt.localDirty_ = true;
         for (auto& c : src.components_) {
             if (c->isTransform_) continue;
             Component* nc = dst.AttachComponent(c->Clone());

@@ -257,6 +257,7 @@ void Transform::SetPhysicsPosition(const glm::vec3& p) {
 void Transform::SetLocalPoseExact(const glm::vec3& p, const glm::quat& q) {
     localPosition_ = p;
     localRotation_ = q;
+    localDirty_ = true;
     dirty_ = false;
     MarkDirty();
 }

@@ -69,30 +69,35 @@ glm::mat4 Transform::LocalMatrix(const glm::vec3& p, const glm::quat& q, const g
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    if (localDirty_) {
+        local_ = LocalMatrix(localPosition_, localRotation_, localScale_);
+        localDirty_ = false;
+    }
     if (parent_) {
         parent_->UpdateWorld();
-        world_ = parent_->world_ * local;
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        world_ = parent_->world_ * local_;
     } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
+        world_ = local_;
     }
+    rotationDirty_ = true;  // made when asked: most rebuilds are read for the matrix only
     dirty_ = false;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
+    localDirty_ = true;
     dirty_ = false;  // force the walk: children may be clean
     MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = glm::normalize(q);
+    localDirty_ = true;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
+    localDirty_ = true;
     dirty_ = false;
     MarkDirty();
 }
@@ -106,6 +111,11 @@ const glm::mat4& Transform::localToWorldMatrix() const {
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 glm::quat Transform::rotation() const {
     UpdateWorld();
+    if (rotationDirty_) {
+        // The parent's own world rotation, then this one's: the same products, in the same order, as an eager rebuild.
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        rotationDirty_ = false;
+    }
     return worldRotation_;
 }
 glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
@@ -207,6 +217,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {glm::length(unrot[0]), glm::length(unrot[1]), glm::length(unrot[2])};
         for (int i = 0; i < 3; ++i)
             if (unrot[i][i] < 0.f) localScale_[i] = -localScale_[i];
+        localDirty_ = true;
     }
     dirty_ = false;
     MarkDirty();

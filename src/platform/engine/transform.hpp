@@ -9,7 +9,12 @@
 // World matrices are cached. A change marks the node and its subtree dirty;
 // marking stops at nodes already dirty (a dirty node's subtree is always
 // dirty), so moving the root of an n-deep chain and reading every world
-// position costs O(n) per frame.
+// position costs O(n) per frame. The local matrix (position, rotation and
+// scale multiplied out, most of a rebuild's work) is cached too, and made
+// again only after a local write: a node rebuilt because an ancestor moved
+// (a stack under its moving parent, the interpolation putting a parent on
+// its physics pose and back every frame) costs one matrix product. The world
+// rotation is made from the parent's when it is asked for.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -109,7 +114,10 @@ private:
     std::vector<Transform*> children_;
 
     mutable bool dirty_ = true;
+    mutable bool localDirty_ = true;  // local_ is out of date (a local value was written)
+    mutable glm::mat4 local_{1.f};    // LocalMatrix of the local values, while !localDirty_
     mutable glm::mat4 world_{1.f};
+    mutable bool rotationDirty_ = true;  // worldRotation_ is out of date (the world matrix was rebuilt since)
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     int interpolationIndex_ = -1;  // record in TransformInterpolation, -1: none
 };

@@ -29,12 +29,6 @@ constexpr MeshKind kDrawnKinds[] = {MeshKind::Box, MeshKind::Cylinder, MeshKind:
 // Ids of model meshes start here (below: MeshKind values).
 constexpr int kFirstModelMesh = 1000;
 
-// Objects the renderer sees: active, in a loaded scene (or surviving loads).
-bool Visible(const Engine& e, const GameObject& go) {
-    if (!go.activeInHierarchy() || go.isTemplate()) return false;
-    return go.scene() == kDontDestroyOnLoadScene || e.IsLoaded(go.scene());
-}
-
 const Animator* FindAnimator(const Transform& t) {
     for (const Transform* p = &t; p; p = p->parent())
         if (auto* a = p->gameObject().GetComponent<Animator>(); a && a->enabled()) return a;
@@ -222,9 +216,11 @@ void SceneRenderer::Advance(Engine& engine, float dt) {
     std::vector<ParticleSystem*>& systems = systemScratch_;
     systems.clear();
     for (auto& [key, st] : poses_) st.seen = false;
-    for (GameObject* go : engine.AllGameObjects()) {
-        if (!go || !Visible(engine, *go)) continue;
-        for (const auto& c : go->components()) {
+    // The objects the renderer sees (active, in a loaded scene or the kept
+    // one) are the ones the lookups find: walked in place, with no list of
+    // every object made twice a frame.
+    engine.ForEachFindable([&](GameObject& go) {
+        for (const auto& c : go.components()) {
             Component* p = c.get();
             const std::type_info& t = typeid(*p);
             if (t == typeid(ParticleSystem)) {
@@ -236,7 +232,7 @@ void SceneRenderer::Advance(Engine& engine, float dt) {
                 if (!mr->model.empty()) AdvanceAnimation(*mr, dt);
             }
         }
-    }
+    });
     for (auto it = poses_.begin(); it != poses_.end();)
         it = it->second.seen ? std::next(it) : poses_.erase(it);
     particles_.Update(systems, dt);
@@ -385,9 +381,8 @@ void SceneRenderer::Collect(Engine& engine) {
     Camera* anyCamera = nullptr;
     bool haveLight = false;
     const GLuint white = textures_->white();
-    for (GameObject* go : engine.AllGameObjects()) {
-        if (!go || !Visible(engine, *go)) continue;
-        for (const auto& c : go->components()) {
+    engine.ForEachFindable([&](GameObject& go) {
+        for (const auto& c : go.components()) {
             Component* p = c.get();
             if (!p->enabled()) continue;
             const std::type_info& t = typeid(*p);
@@ -424,7 +419,7 @@ void SceneRenderer::Collect(Engine& engine) {
                 light_.ambient = std::clamp(l->ambient, 0.f, 1.f);
             }
         }
-    }
+    });
     if (!camera_) camera_ = anyCamera;
     if (!haveLight) light_ = LightInfo{};
 }
