@@ -62,9 +62,69 @@ GameObject& Engine::NewObject(std::string name, int scene) {
     ref.scene_ = scene;
     ref.liveIndex_ = owned_.size();
     owned_.push_back(std::move(go));
+    if (scene != kNoScene) SceneMembership(ref, kNoScene);
     ref.AttachComponent(std::make_unique<Transform>());
     ref.RefreshActiveInHierarchy();
     return ref;
+}
+
+void Engine::SceneMembership(GameObject& go, int wasScene) {
+    const bool listed = wasScene != kNoScene, joins = go.scene_ != kNoScene;
+    if (listed == joins || go.released_ || sceneListDirty_) return;
+    if (!joins) {
+        LeaveSceneList(go);
+        return;
+    }
+    // The last entry is never a hole (LeaveSceneList drops those), so its
+    // place in owned_ says whether `go` comes after every listed object.
+    if (sceneObjects_.empty() || sceneObjects_.back()->liveIndex_ < go.liveIndex_) {
+        go.sceneIndex_ = sceneObjects_.size();
+        sceneObjects_.push_back(&go);
+    } else {
+        sceneListDirty_ = true;
+    }
+}
+
+void Engine::LeaveSceneList(GameObject& go) {
+    if (sceneListDirty_) return;
+    if (go.sceneIndex_ >= sceneObjects_.size() || sceneObjects_[go.sceneIndex_] != &go) {
+        assert(false && "a scene object missing from the scene list");
+        sceneListDirty_ = true;
+        return;
+    }
+    sceneObjects_[go.sceneIndex_] = nullptr;
+    ++nullScene_;
+    while (!sceneObjects_.empty() && !sceneObjects_.back()) {
+        sceneObjects_.pop_back();
+        --nullScene_;
+    }
+}
+
+void Engine::RebuildSceneList() const {
+    sceneObjects_.clear();
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && !go->isTemplate()) {
+            go->sceneIndex_ = sceneObjects_.size();
+            sceneObjects_.push_back(go);
+        }
+    nullScene_ = 0;
+    sceneListDirty_ = false;
+}
+
+bool Engine::SceneListMatches() const {
+    if (sceneListDirty_) return true;
+    size_t at = 0, holes = 0;
+    for (const auto& slot : owned_) {
+        const GameObject* go = slot.get();
+        if (!go || go->isTemplate()) continue;
+        while (at < sceneObjects_.size() && !sceneObjects_[at]) ++at, ++holes;
+        if (at == sceneObjects_.size() || sceneObjects_[at] != go || go->sceneIndex_ != at) return false;
+        ++at;
+    }
+    for (; at < sceneObjects_.size(); ++at)
+        if (sceneObjects_[at]) return false;
+        else ++holes;
+    return holes == nullScene_;
 }
 
 GameObject& Engine::CreateGameObject(std::string name) {
@@ -219,6 +279,7 @@ GameObject& Engine::InstantiateAt(const GameObject& original, Transform* parent,
     for (Component* c : clonedComponents) c->OnCloned(map);
 
     root.scene_ = buildScene_ != 0 ? buildScene_ : activeScene_;
+    SceneMembership(root, kNoScene);  // its subtree follows as RefreshActiveInHierarchy gives it the scene
     // Placed before any hook runs: Awake sees the parent and the final
     // placement (and does not run under an inactive parent), and the hooks
     // may remove the copy, after which nothing here touches it.
@@ -391,6 +452,7 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
 void Engine::Release(GameObject& go) {
     for (auto& c : go.components_) detail::Objects().Remove(c->handle());
     detail::Objects().Remove(go.handle());
+    if (!go.isTemplate()) LeaveSceneList(go);
     go.released_ = true;
     if (owned_[go.liveIndex_]) ++nullOwned_;
     released_.push_back(std::move(owned_[go.liveIndex_]));
@@ -435,22 +497,21 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
     SyncSubtree(go);
 }
 
-// The tag or name first: most objects are the library's cached templates,
-// which differ there and need no look into the loaded scenes.
+// The tag or name first: cheaper than the look into the loaded scenes.
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) out.push_back(go);
+    for (GameObject* go : SceneObjects())
+        if (go && go->tag == tag && IsFindable(*go)) out.push_back(go);
     return out;
 }
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) return go;
+    for (GameObject* go : SceneObjects())
+        if (go && go->tag == tag && IsFindable(*go)) return go;
     return nullptr;
 }
 GameObject* Engine::Find(std::string_view name) const {
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->name == name && IsFindable(*go)) return go;
+    for (GameObject* go : SceneObjects())
+        if (go && go->name == name && IsFindable(*go)) return go;
     return nullptr;
 }
 std::vector<GameObject*> Engine::AllGameObjects() const {
@@ -593,6 +654,12 @@ void Engine::ProcessDestroys() {
         owned_.resize(w);
         nullOwned_ = 0;
     }
+    if (!sceneListDirty_ && nullScene_ * 4 > sceneObjects_.size() + 64) {
+        std::erase(sceneObjects_, nullptr);
+        for (size_t i = 0; i < sceneObjects_.size(); ++i) sceneObjects_[i]->sceneIndex_ = i;
+        nullScene_ = 0;
+    }
+    assert(SceneListMatches());
     released_.clear();
 }
 
