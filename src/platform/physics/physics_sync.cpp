@@ -176,9 +176,10 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
     const bool sameSize = SameBits(localSize, p.shapeSize);
     if (p.object && p.hasMatrix && sameSize && SameBits(center, p.center) && SameMatrix(m, p.lastMatrix)) {
         // Unmoved since the last step: Bullet leaves its box in the
-        // broadphase as it is, and a pair of two such objects keeps the
-        // contacts found for these same poses (see Impl::Impl).
-        if (p.object->getActivationState() != ISLAND_SLEEPING) {
+        // broadphase as it is (see Impl::Impl). The parts of a dynamic body
+        // stay awake with it: a rider come to rest keeps its contacts
+        // exactly as it had them while moving.
+        if ((!p.body || p.body->kinematic) && p.object->getActivationState() != ISLAND_SLEEPING) {
             p.object->forceActivationState(ISLAND_SLEEPING);
             // Asleep, Bullet no longer works out a kinematic body's velocity
             // from its moves; unmoved, it is none.

@@ -40,10 +40,9 @@ PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
     // step, most of them unmoved (the track's triggers, the notes lying on
     // it): the largest share of a step. Instead SyncPose marks each static
     // or kinematic collider active when its pose or shape changed and
-    // asleep when not, and Bullet updates the active ones only. Two asleep
-    // objects skip the narrow phase, keeping the contacts they had at these
-    // same poses; a kinematic body asleep has no velocity, as Bullet works
-    // out for an unmoved one.
+    // asleep when not, and Bullet updates the active ones only. Pairs are
+    // tested asleep or not (AwakeDispatcher); a kinematic body asleep has no
+    // velocity, as Bullet works out for an unmoved one.
     world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
 }
