@@ -143,7 +143,15 @@ void Engine::ListComponent(Component& c) {
     c.listed_ = true;
     c.behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
+    ListHooks(c, c.behaviourIndex_);
     pendingStart_.push_back(c.handle());
+}
+
+void Engine::ListHooks(const Component& c, size_t index) {
+    const unsigned hooks = c.FrameHooks();
+    if (hooks & detail::kFixedUpdateHook) fixedUpdaters_.push_back(index);
+    if (hooks & detail::kUpdateHook) updaters_.push_back(index);
+    if (hooks & detail::kLateUpdateHook) lateUpdaters_.push_back(index);
 }
 
 void Engine::ListSubtree(GameObject& root) {
@@ -640,7 +648,13 @@ void Engine::ProcessDestroys() {
     assert(nullOwned_ == static_cast<size_t>(std::count(owned_.begin(), owned_.end(), nullptr)));
     if (nullBehaviours_ * 4 > behaviours_.size() + 64) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
+        fixedUpdaters_.clear();
+        updaters_.clear();
+        lateUpdaters_.clear();
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            behaviours_[i]->behaviourIndex_ = i;
+            ListHooks(*behaviours_[i], i);
+        }
         nullBehaviours_ = 0;
     }
     if (nullOwned_ * 4 > owned_.size() + 64) {
@@ -691,9 +705,10 @@ void Engine::Frame(float unscaledDt) {
         fixedAccumulator_ -= fixedDt;
         time_.inFixedStep = true;
         RunStarts();
-        const size_t n = behaviours_.size();
+        // Index loops: a hook may list new components (past n, not run in this loop).
+        const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[fixedUpdaters_[i]];
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
         for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->FixedStep(fixedDt);
@@ -706,9 +721,9 @@ void Engine::Frame(float unscaledDt) {
 
     RunStarts();
     {
-        const size_t n = behaviours_.size();
+        const size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[updaters_[i]];
             if (c && c->started_ && c->enabledState_) c->Update();
         }
     }
@@ -716,9 +731,9 @@ void Engine::Frame(float unscaledDt) {
     routines_->Advance(time_.deltaTime, time_.frameCount);
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AdvanceTweens(time_.deltaTime);
     {
-        const size_t n = behaviours_.size();
+        const size_t n = lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[lateUpdaters_[i]];
             if (c && c->started_ && c->enabledState_) c->LateUpdate();
         }
     }

@@ -266,6 +266,12 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
+    // Places in behaviours_ (rising) of the components whose type has its own
+    // FixedUpdate, Update or LateUpdate: the frame's loops visit only those,
+    // not every component with nothing to do. Made again when behaviours_ is
+    // compacted.
+    std::vector<size_t> fixedUpdaters_, updaters_, lateUpdaters_;
+    void ListHooks(const Component& c, size_t index);
     size_t nullOwned_ = 0, nullBehaviours_ = 0;       // the holes in the two lists above
     // The objects of owned_ that live in a scene (loaded, being built or the
     // kept one), in the same order; null when removed. The lookups walk this

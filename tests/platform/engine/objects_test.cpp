@@ -842,3 +842,39 @@ TEST_F(ObjectsTest, ACopysComponentsUpdateBeforeOneItsAwakeAdds) {
     EXPECT_LT(IndexOf("first.Update"), IndexOf("second.Update"));
     EXPECT_LT(IndexOf("second.Update"), IndexOf("late.Update"));
 }
+
+// The frame's loops visit only the components whose type has the hook, its
+// own or a base class's, and in creation order across types, also once the
+// update list has been compacted.
+namespace {
+struct LateOnly : Component {
+    PLATFORM_COMPONENT(LateOnly)
+    std::string label;
+    void LateUpdate() override { probe::Note(label + ".LateUpdate"); }
+};
+struct UpdatesBase : Component {
+    std::string label;
+    void Update() override { probe::Note(label + ".Update"); }
+};
+struct InheritsUpdate : UpdatesBase {
+    PLATFORM_COMPONENT(InheritsUpdate)
+};
+}  // namespace
+
+TEST_F(ObjectsTest, FrameHooksRunForTheTypesThatHaveThemInCreationOrder) {
+    EXPECT_EQ(LateOnly().FrameHooks(), detail::kLateUpdateHook);
+    EXPECT_EQ(InheritsUpdate().FrameHooks(), detail::kUpdateHook);
+    EXPECT_EQ(Probe().FrameHooks(), detail::kAllFrameHooks);
+    for (int i = 0; i < 300; ++i) engine.Destroy(engine.CreateGameObject("gone").AddComponent<LateOnly>());
+    engine.StepFrames(1);  // enough holes for the update list to be compacted
+    GameObject& go = engine.CreateGameObject("go");
+    go.AddComponent<LateOnly>()->label = "late";
+    go.AddComponent<InheritsUpdate>()->label = "inherited";
+    probe::AddProbe(go, "probe");
+    go.AddComponent<LateOnly>()->label = "late2";
+    probe::Clear();
+    engine.StepFrames(1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"probe.Start", "probe.FixedUpdate", "inherited.Update",
+                                                   "probe.Update", "late.LateUpdate", "probe.LateUpdate",
+                                                   "late2.LateUpdate"}));
+}
