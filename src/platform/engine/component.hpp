@@ -40,7 +40,12 @@ public:                                                                       \
     std::unique_ptr<::platform::Component> Clone() const override {           \
         return std::make_unique<Type>(*this);                                 \
     }                                                                         \
-    std::string_view TypeName() const override { return #Type; }
+    std::string_view TypeName() const override { return #Type; }              \
+    unsigned FrameHooks() const override {                                    \
+        return ::platform::detail::FrameHooksOf<decltype(&Type::FixedUpdate), \
+                                                decltype(&Type::Update),      \
+                                                decltype(&Type::LateUpdate)>(); \
+    }
 
 // Maps originals to their clones while Instantiate copies a hierarchy, so that
 // references inside the copied hierarchy point into the copy.
@@ -55,6 +60,22 @@ public:
     }
 };
 
+class Component;
+
+namespace detail {
+// Which per-frame hooks a type has of its own (engine.cpp calls only those):
+// a hook the type inherits from Component is a member of Component.
+inline constexpr unsigned kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+inline constexpr unsigned kAllFrameHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+template <class Fixed, class Update, class Late>
+constexpr unsigned FrameHooksOf() {
+    using Inherited = void (Component::*)();
+    return (std::is_same_v<Fixed, Inherited> ? 0u : kFixedUpdateHook) |
+           (std::is_same_v<Update, Inherited> ? 0u : kUpdateHook) |
+           (std::is_same_v<Late, Inherited> ? 0u : kLateUpdateHook);
+}
+}  // namespace detail
+
 class Component : public Object {
 public:
     Component() = default;
@@ -63,6 +84,9 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual std::string_view TypeName() const = 0;
+    // detail::k*Hook bits of the frame hooks this type overrides
+    // (PLATFORM_COMPONENT works them out); a class without it gets them all.
+    virtual unsigned FrameHooks() const { return detail::kAllFrameHooks; }
     // Called on every clone after Instantiate copied the whole hierarchy and
     // before any Awake. Override to remap Ref fields (CloneMap::Remap). The
     // default asks the registered field table (assets layer), if any.

@@ -62,9 +62,69 @@ GameObject& Engine::NewObject(std::string name, int scene) {
     ref.scene_ = scene;
     ref.liveIndex_ = owned_.size();
     owned_.push_back(std::move(go));
+    if (scene != kNoScene) SceneMembership(ref, kNoScene);
     ref.AttachComponent(std::make_unique<Transform>());
     ref.RefreshActiveInHierarchy();
     return ref;
+}
+
+void Engine::SceneMembership(GameObject& go, int wasScene) {
+    const bool listed = wasScene != kNoScene, joins = go.scene_ != kNoScene;
+    if (listed == joins || go.released_ || sceneListDirty_) return;
+    if (!joins) {
+        LeaveSceneList(go);
+        return;
+    }
+    // The last entry is never a hole (LeaveSceneList drops those), so its
+    // place in owned_ says whether `go` comes after every listed object.
+    if (sceneObjects_.empty() || sceneObjects_.back()->liveIndex_ < go.liveIndex_) {
+        go.sceneIndex_ = sceneObjects_.size();
+        sceneObjects_.push_back(&go);
+    } else {
+        sceneListDirty_ = true;
+    }
+}
+
+void Engine::LeaveSceneList(GameObject& go) {
+    if (sceneListDirty_) return;
+    if (go.sceneIndex_ >= sceneObjects_.size() || sceneObjects_[go.sceneIndex_] != &go) {
+        assert(false && "a scene object missing from the scene list");
+        sceneListDirty_ = true;
+        return;
+    }
+    sceneObjects_[go.sceneIndex_] = nullptr;
+    ++nullScene_;
+    while (!sceneObjects_.empty() && !sceneObjects_.back()) {
+        sceneObjects_.pop_back();
+        --nullScene_;
+    }
+}
+
+void Engine::RebuildSceneList() const {
+    sceneObjects_.clear();
+    for (const auto& slot : owned_)
+        if (GameObject* go = slot.get(); go && !go->isTemplate()) {
+            go->sceneIndex_ = sceneObjects_.size();
+            sceneObjects_.push_back(go);
+        }
+    nullScene_ = 0;
+    sceneListDirty_ = false;
+}
+
+bool Engine::SceneListMatches() const {
+    if (sceneListDirty_) return true;
+    size_t at = 0, holes = 0;
+    for (const auto& slot : owned_) {
+        const GameObject* go = slot.get();
+        if (!go || go->isTemplate()) continue;
+        while (at < sceneObjects_.size() && !sceneObjects_[at]) ++at, ++holes;
+        if (at == sceneObjects_.size() || sceneObjects_[at] != go || go->sceneIndex_ != at) return false;
+        ++at;
+    }
+    for (; at < sceneObjects_.size(); ++at)
+        if (sceneObjects_[at]) return false;
+        else ++holes;
+    return holes == nullScene_;
 }
 
 GameObject& Engine::CreateGameObject(std::string name) {
@@ -83,7 +143,15 @@ void Engine::ListComponent(Component& c) {
     c.listed_ = true;
     c.behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(&c);
+    ListHooks(c, c.behaviourIndex_);
     pendingStart_.push_back(c.handle());
+}
+
+void Engine::ListHooks(const Component& c, size_t index) {
+    const unsigned hooks = c.FrameHooks();
+    if (hooks & detail::kFixedUpdateHook) fixedUpdaters_.push_back(index);
+    if (hooks & detail::kUpdateHook) updaters_.push_back(index);
+    if (hooks & detail::kLateUpdateHook) lateUpdaters_.push_back(index);
 }
 
 void Engine::ListSubtree(GameObject& root) {
@@ -219,6 +287,7 @@ GameObject& Engine::InstantiateAt(const GameObject& original, Transform* parent,
     for (Component* c : clonedComponents) c->OnCloned(map);
 
     root.scene_ = buildScene_ != 0 ? buildScene_ : activeScene_;
+    SceneMembership(root, kNoScene);  // its subtree follows as RefreshActiveInHierarchy gives it the scene
     // Placed before any hook runs: Awake sees the parent and the final
     // placement (and does not run under an inactive parent), and the hooks
     // may remove the copy, after which nothing here touches it.
@@ -391,6 +460,7 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
 void Engine::Release(GameObject& go) {
     for (auto& c : go.components_) detail::Objects().Remove(c->handle());
     detail::Objects().Remove(go.handle());
+    if (!go.isTemplate()) LeaveSceneList(go);
     go.released_ = true;
     if (owned_[go.liveIndex_]) ++nullOwned_;
     released_.push_back(std::move(owned_[go.liveIndex_]));
@@ -436,22 +506,21 @@ void Engine::DontDestroyOnLoad(GameObject& go) {
     SyncSubtree(go);
 }
 
-// The tag or name first: most objects are the library's cached templates,
-// which differ there and need no look into the loaded scenes.
+// The tag or name first: cheaper than the look into the loaded scenes.
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) out.push_back(go);
+    for (GameObject* go : SceneObjects())
+        if (go && go->tag == tag && IsFindable(*go)) out.push_back(go);
     return out;
 }
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->tag == tag && IsFindable(*go)) return go;
+    for (GameObject* go : SceneObjects())
+        if (go && go->tag == tag && IsFindable(*go)) return go;
     return nullptr;
 }
 GameObject* Engine::Find(std::string_view name) const {
-    for (const auto& slot : owned_)
-        if (GameObject* go = slot.get(); go && go->name == name && IsFindable(*go)) return go;
+    for (GameObject* go : SceneObjects())
+        if (go && go->name == name && IsFindable(*go)) return go;
     return nullptr;
 }
 std::vector<GameObject*> Engine::AllGameObjects() const {
@@ -580,7 +649,13 @@ void Engine::ProcessDestroys() {
     assert(nullOwned_ == static_cast<size_t>(std::count(owned_.begin(), owned_.end(), nullptr)));
     if (nullBehaviours_ * 4 > behaviours_.size() + 64) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-        for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourIndex_ = i;
+        fixedUpdaters_.clear();
+        updaters_.clear();
+        lateUpdaters_.clear();
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            behaviours_[i]->behaviourIndex_ = i;
+            ListHooks(*behaviours_[i], i);
+        }
         nullBehaviours_ = 0;
     }
     if (nullOwned_ * 4 > owned_.size() + 64) {
@@ -594,6 +669,12 @@ void Engine::ProcessDestroys() {
         owned_.resize(w);
         nullOwned_ = 0;
     }
+    if (!sceneListDirty_ && nullScene_ * 4 > sceneObjects_.size() + 64) {
+        std::erase(sceneObjects_, nullptr);
+        for (size_t i = 0; i < sceneObjects_.size(); ++i) sceneObjects_[i]->sceneIndex_ = i;
+        nullScene_ = 0;
+    }
+    assert(SceneListMatches());
     released_.clear();
 }
 
@@ -625,9 +706,10 @@ void Engine::Frame(float unscaledDt) {
         fixedAccumulator_ -= fixedDt;
         time_.inFixedStep = true;
         RunStarts();
-        const size_t n = behaviours_.size();
+        // Index loops: a hook may list new components (past n, not run in this loop).
+        const size_t n = fixedUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[fixedUpdaters_[i]];
             if (c && c->started_ && c->enabledState_) c->FixedUpdate();
         }
         for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->FixedStep(fixedDt);
@@ -640,9 +722,9 @@ void Engine::Frame(float unscaledDt) {
 
     RunStarts();
     {
-        const size_t n = behaviours_.size();
+        const size_t n = updaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[updaters_[i]];
             if (c && c->started_ && c->enabledState_) c->Update();
         }
     }
@@ -650,9 +732,9 @@ void Engine::Frame(float unscaledDt) {
     routines_->Advance(time_.deltaTime, time_.frameCount);
     for (size_t mi = 0; mi < moduleOrder_.size(); ++mi) moduleOrder_[mi]->AdvanceTweens(time_.deltaTime);
     {
-        const size_t n = behaviours_.size();
+        const size_t n = lateUpdaters_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
+            Component* c = behaviours_[lateUpdaters_[i]];
             if (c && c->started_ && c->enabledState_) c->LateUpdate();
         }
     }

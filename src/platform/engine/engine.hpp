@@ -111,8 +111,8 @@ public:
     // scenes still being built), in creation order.
     template <class T>
     T* FindObjectOfType() const {
-        for (const auto& slot : owned_)
-            if (GameObject* go = slot.get(); go && IsFindable(*go))
+        for (GameObject* go : SceneObjects())
+            if (go && IsFindable(*go))
                 if (auto* c = go->GetComponent<T>()) return c;
         return nullptr;
     }
@@ -121,14 +121,14 @@ public:
     // create or remove objects.
     template <class F>
     void ForEachFindable(F&& f) const {
-        for (const auto& slot : owned_)
-            if (GameObject* go = slot.get(); go && IsFindable(*go)) f(*go);
+        for (GameObject* go : SceneObjects())
+            if (go && IsFindable(*go)) f(*go);
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (const auto& slot : owned_)
-            if (GameObject* go = slot.get(); go && IsFindable(*go))
+        for (GameObject* go : SceneObjects())
+            if (go && IsFindable(*go))
                 for (const auto& c : go->components())
                     if (T* p = detail::ComponentCast<T>(c.get())) out.push_back(p);
         return out;
@@ -221,6 +221,18 @@ private:
         return go.activeInHierarchy_ && go.scene_ != kNoScene && IsLoaded(go.scene_);
     }
     GameObject& NewObject(std::string name, int scene);
+    // Keeps sceneObjects_ in step when `go` joins or leaves the scenes (its
+    // scene was `wasScene`, now go.scene_); GameObject and Transform call it
+    // wherever they change an object's scene.
+    void SceneMembership(GameObject& go, int wasScene);
+    void LeaveSceneList(GameObject& go);
+    // sceneObjects_, made again first when a change could not be kept in order.
+    const std::vector<GameObject*>& SceneObjects() const {
+        if (sceneListDirty_) RebuildSceneList();
+        return sceneObjects_;
+    }
+    void RebuildSceneList() const;
+    bool SceneListMatches() const;  // for the asserts of the sanitizer builds
     void RegisterComponent(Component& c);
     // Puts the components of `root`'s subtree that are not yet on the update
     // and start lists there, depth first (their creation order for a copy),
@@ -258,7 +270,23 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // creation order; null when removed, compacted now and then
     std::vector<Component*> behaviours_;              // creation order, nulls compacted each frame
+    // Places in behaviours_ (rising) of the components whose type has its own
+    // FixedUpdate, Update or LateUpdate: the frame's loops visit only those,
+    // not every component with nothing to do. Made again when behaviours_ is
+    // compacted.
+    std::vector<size_t> fixedUpdaters_, updaters_, lateUpdaters_;
+    void ListHooks(const Component& c, size_t index);
     size_t nullOwned_ = 0, nullBehaviours_ = 0;       // the holes in the two lists above
+    // The objects of owned_ that live in a scene (loaded, being built or the
+    // kept one), in the same order; null when removed. The lookups walk this
+    // instead of owned_, whose templates (the library's, thousands: over ten
+    // for each scene object in a game scene) none of them can find. An
+    // object joining later than the last one listed is appended; any other
+    // change (a template moved under a scene object) marks the list for a
+    // rebuild from owned_ at the next lookup.
+    mutable std::vector<GameObject*> sceneObjects_;
+    mutable bool sceneListDirty_ = false;
+    mutable size_t nullScene_ = 0;  // the holes in sceneObjects_
     std::vector<ObjectHandle> pendingStart_;  // components only, in registration order
     // Components of objects in no scene (the library's cached templates,
     // thousands once models bring their node hierarchies, and a copy while it

@@ -16,7 +16,11 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::RefreshActiveInHierarchy() {
     Transform* p = transform_->parent();
-    if (p) scene_ = p->gameObject().scene_;
+    if (p && scene_ != p->gameObject().scene_) {
+        const int was = scene_;
+        scene_ = p->gameObject().scene_;
+        engine_->SceneMembership(*this, was);
+    }
     activeInHierarchy_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     for (Transform* c : transform_->children()) c->gameObject().RefreshActiveInHierarchy();
 }

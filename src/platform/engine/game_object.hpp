@@ -94,6 +94,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     size_t liveIndex_ = 0;  // index in the engine's object list
+    size_t sceneIndex_ = 0;  // index in the engine's list of scene objects, while listed there
     bool released_ = false;  // removed; only its memory is left until the end of the frame
 };
 

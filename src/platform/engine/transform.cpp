@@ -207,7 +207,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject& go = gameObject();
     const bool wasActive = go.activeInHierarchy_;
     const int wasScene = go.scene_;
-    if (parent_) go.scene_ = parent_->gameObject().scene_;
+    if (parent_ && go.scene_ != parent_->gameObject().scene_) {
+        go.scene_ = parent_->gameObject().scene_;
+        go.engine().SceneMembership(go, wasScene);
+    }
     if (worldPositionStays) {
         glm::mat4 local = parent_ ? glm::inverse(parent_->localToWorldMatrix()) * world : world;
         localPosition_ = glm::vec3(local[3]);

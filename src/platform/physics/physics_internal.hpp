@@ -122,6 +122,17 @@ struct OwnerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's dispatcher, but a pair whose objects both sleep (unmoved
+// colliders, see PhysicsWorld::Impl::Impl) is still tested: sleep only
+// spares their broadphase boxes, and contacts come out as they would
+// awake (a trigger resting in another keeps being reported the same way).
+struct AwakeDispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override {
+        return body0->checkCollideWith(body1) && body1->checkCollideWith(body0);
+    }
+};
+
 }  // namespace platform::physics_detail
 
 namespace platform {
@@ -148,7 +159,7 @@ struct PhysicsWorld::Impl {
 
     // Bullet; destroyed after every object has been taken out (see ~Impl).
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    physics_detail::AwakeDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

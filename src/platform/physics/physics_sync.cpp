@@ -174,7 +174,22 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
     const glm::vec3 localSize = p.collider->ShapeSize();
     const glm::vec3 center = p.collider->center;
     const bool sameSize = SameBits(localSize, p.shapeSize);
-    if (p.object && p.hasMatrix && sameSize && SameBits(center, p.center) && SameMatrix(m, p.lastMatrix)) return;
+    if (p.object && p.hasMatrix && sameSize && SameBits(center, p.center) && SameMatrix(m, p.lastMatrix)) {
+        // Unmoved since the last step: Bullet leaves its box in the
+        // broadphase as it is (see Impl::Impl). The parts of a dynamic body
+        // stay awake with it: a rider come to rest keeps its contacts
+        // exactly as it had them while moving.
+        if ((!p.body || p.body->kinematic) && p.object->getActivationState() != ISLAND_SLEEPING) {
+            p.object->forceActivationState(ISLAND_SLEEPING);
+            // Asleep, Bullet no longer works out a kinematic body's velocity
+            // from its moves; unmoved, it is none.
+            if (auto* rb = btRigidBody::upcast(p.object.get())) {
+                rb->setLinearVelocity(btVector3(0, 0, 0));
+                rb->setAngularVelocity(btVector3(0, 0, 0));
+            }
+        }
+        return;
+    }
     if (!physics_detail::IsFinite(m)) {
         WarnNotFinite(*p.collider, p.warnedNotFinite);
         return;  // keeps its last pose; never built until finite
@@ -199,8 +214,13 @@ void PhysicsWorld::Impl::SyncPose(ColliderProxy& p) {
     }
     if (!p.hasPose) p.hasPrevPose = false;
     p.hasPose = true;
-    if (!p.object) Build(p);
-    else p.object->setWorldTransform(p.pose);
+    if (!p.object) {
+        Build(p);
+    } else {
+        p.object->setWorldTransform(p.pose);
+        // Moved: Bullet updates its box and its pairs in this step.
+        p.object->forceActivationState(p.mode == Mode::Static ? ACTIVE_TAG : DISABLE_DEACTIVATION);
+    }
 }
 
 // ---------------------------------------------------------------- bodies

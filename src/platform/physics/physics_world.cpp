@@ -36,6 +36,14 @@ bool OwnerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphasePro
 
 PhysicsWorld::Impl::Impl(Engine& e) : engine(e) {
     world.setGravity(physics_detail::ToBt(gravity));
+    // Bullet would refresh the broadphase box of every collider in every
+    // step, most of them unmoved (the track's triggers, the notes lying on
+    // it): the largest share of a step. Instead SyncPose marks each static
+    // or kinematic collider active when its pose or shape changed and
+    // asleep when not, and Bullet updates the active ones only. Pairs are
+    // tested asleep or not (AwakeDispatcher); a kinematic body asleep has no
+    // velocity, as Bullet works out for an unmoved one.
+    world.setForceUpdateAllAabbs(false);
     world.getPairCache()->setOverlapFilterCallback(&filter);
 }
 

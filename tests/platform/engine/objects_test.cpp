@@ -531,6 +531,34 @@ TEST_F(ObjectsTest, LookupsByTagInCreationOrder) {
     EXPECT_TRUE(engine.FindGameObjectsWithTag("cash").empty());  // exact, case-sensitive
 }
 
+// The lookups keep their own list of scene objects: creation order must hold
+// however objects join it (made in a scene, copied, a template moved under a
+// scene object) or leave it (moved under a template, destroyed en masse).
+TEST_F(ObjectsTest, LookupsKeepCreationOrderAsObjectsJoinAndLeaveTheScenes) {
+    GameObject& old = engine.CreateTemplate("old");
+    GameObject& a = engine.CreateGameObject("a");
+    GameObject& holder = engine.CreateTemplate("holder");
+    GameObject& b = engine.CreateGameObject("b");
+    old.tag = a.tag = b.tag = "Cash";
+    GameObject& copy = engine.Instantiate(old);
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&a, &b, &copy}));
+    old.transform().SetParent(&b.transform());  // made first, so found first
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&old, &a, &b, &copy}));
+    EXPECT_EQ(engine.FindWithTag("Cash"), &old);
+    a.transform().SetParent(&holder.transform());  // part of a template now: never found
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&old, &b, &copy}));
+    EXPECT_EQ(engine.Find("a"), nullptr);
+    for (int i = 0; i < 300; ++i) engine.Destroy(engine.CreateGameObject("gone"));
+    engine.StepFrames(1);  // enough holes for the lists to be compacted
+    GameObject& d = engine.CreateGameObject("d");
+    d.tag = "Cash";
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&old, &b, &copy, &d}));
+    EXPECT_EQ(engine.Find("gone"), nullptr);
+    engine.Destroy(b);  // with its child, `old`
+    engine.StepFrames(1);
+    EXPECT_EQ(engine.FindGameObjectsWithTag("Cash"), (std::vector<GameObject*>{&copy, &d}));
+}
+
 // ---- Instantiate
 
 struct Pointing : Component {
@@ -813,4 +841,40 @@ TEST_F(ObjectsTest, ACopysComponentsUpdateBeforeOneItsAwakeAdds) {
     ASSERT_EQ(CountOf("late.Update"), 1);
     EXPECT_LT(IndexOf("first.Update"), IndexOf("second.Update"));
     EXPECT_LT(IndexOf("second.Update"), IndexOf("late.Update"));
+}
+
+// The frame's loops visit only the components whose type has the hook, its
+// own or a base class's, and in creation order across types, also once the
+// update list has been compacted.
+namespace {
+struct LateOnly : Component {
+    PLATFORM_COMPONENT(LateOnly)
+    std::string label;
+    void LateUpdate() override { probe::Note(label + ".LateUpdate"); }
+};
+struct UpdatesBase : Component {
+    std::string label;
+    void Update() override { probe::Note(label + ".Update"); }
+};
+struct InheritsUpdate : UpdatesBase {
+    PLATFORM_COMPONENT(InheritsUpdate)
+};
+}  // namespace
+
+TEST_F(ObjectsTest, FrameHooksRunForTheTypesThatHaveThemInCreationOrder) {
+    EXPECT_EQ(LateOnly().FrameHooks(), detail::kLateUpdateHook);
+    EXPECT_EQ(InheritsUpdate().FrameHooks(), detail::kUpdateHook);
+    EXPECT_EQ(Probe().FrameHooks(), detail::kAllFrameHooks);
+    for (int i = 0; i < 300; ++i) engine.Destroy(engine.CreateGameObject("gone").AddComponent<LateOnly>());
+    engine.StepFrames(1);  // enough holes for the update list to be compacted
+    GameObject& go = engine.CreateGameObject("go");
+    go.AddComponent<LateOnly>()->label = "late";
+    go.AddComponent<InheritsUpdate>()->label = "inherited";
+    probe::AddProbe(go, "probe");
+    go.AddComponent<LateOnly>()->label = "late2";
+    probe::Clear();
+    engine.StepFrames(1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"probe.Start", "probe.FixedUpdate", "inherited.Update",
+                                                   "probe.Update", "late.LateUpdate", "probe.LateUpdate",
+                                                   "late2.LateUpdate"}));
 }

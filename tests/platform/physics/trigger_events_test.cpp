@@ -278,4 +278,34 @@ TEST_F(PhysicsTest, SameSceneGivesTheSameJournal) {
     EXPECT_EQ(run(), first);
 }
 
+// ---- colliders at rest
+//
+// Unmoved colliders sleep in Bullet (their boxes are not refreshed): a pair at
+// rest must keep touching without new events, and a collider that moves after
+// a long rest, away and back, must report as if it had never slept.
+class RestTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestTest, RestingPairsKeepTouchingAndALateMoveStillReports) {
+    GameObject& gate = Box("gate", Kind::Static, true, {0, 0, 0});
+    GameObject& note = Box("note", Kind::Kinematic, false, {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject& mover = GetParam() ? gate : note;
+    const glm::vec3 home = mover.transform().position();
+    Step(1);
+    EXPECT_EQ(Count("gate+note"), 1);
+    Step(30);
+    EXPECT_EQ(Journal().size(), 2u) << "one enter for each side, nothing while both rest";
+    EXPECT_TRUE(world->IsTouching(*gate.GetComponent<BoxCollider>(), *note.GetComponent<BoxCollider>()));
+    mover.transform().SetPosition(home + glm::vec3(6, 0, 0));
+    Step(1);
+    EXPECT_EQ(Count("gate-note"), 1);
+    Step(30);
+    mover.transform().SetPosition(home);
+    Step(1);
+    EXPECT_EQ(Count("gate+note"), 2);
+    EXPECT_EQ(Count("note+gate"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movers, RestTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "StaticMoves" : "KinematicMoves"); });
+
 }  // namespace
