@@ -250,16 +250,23 @@ async function touchRun(browser, base) {
   }
   // Sound: the first touch opened the device; the ride's cues played.
   const nativeSounds = JSON.parse(execFileSync(opt.native, ['sim', '--input', join(opt.traces, opt.touch)], { encoding: 'utf8' })).sounds;
-  const heard = await page.evaluate(() => ({ audio: window.tillrider.audio, context: window.Module.SDL2 && window.Module.SDL2.audioContext
+  const hear = () => page.evaluate(() => ({ audio: window.tillrider.audio, context: window.Module.SDL2 && window.Module.SDL2.audioContext
     ? window.Module.SDL2.audioContext.state : 'none', sounds: window.tillrider.sounds,
     // The loudest sample of the last buffer SDL handed the browser (the ride's music sounds on).
     peak: (() => {
       const b = window.Module.SDL2 && window.Module.SDL2.audio && window.Module.SDL2.audio.currentOutputBuffer;
       return b ? b.getChannelData(0).reduce((m, v) => Math.max(m, Math.abs(v)), 0) : -1;
     })() }));
+  // One buffer (~20 ms) can fall on a quiet moment of the loop or of the
+  // win's duck: look at the buffers of up to two seconds, keep the loudest.
+  let heard = await hear();
+  for (const end = Date.now() + 2000; heard.peak <= 0.001 && Date.now() < end; await sleep(25)) {
+    const next = await hear();
+    heard = { ...next, peak: Math.max(heard.peak, next.peak) };
+  }
   check(heard.audio === 'running' && heard.context === 'running' && heard.peak > 0.001,
     'touch: after the first touch the audio runs and the mix reaches the browser',
-    `device ${heard.audio}, AudioContext ${heard.context}, last buffer's peak ${heard.peak.toFixed(3)}`);
+    `device ${heard.audio}, AudioContext ${heard.context}, loudest buffer's peak ${heard.peak.toFixed(3)}`);
   check(heard.sounds.collect > 0 && heard.sounds.win === 1 && heard.sounds.collect === nativeSounds.collect,
     'touch: the ride\'s cues played (the collect ticks as the native sim counts them, the win)',
     `page ${JSON.stringify(heard.sounds)}, native ${JSON.stringify(nativeSounds)}`);
