@@ -84,6 +84,17 @@ private:
     std::string buffer_, seen_;
 };
 
+// Waits (at most `seconds`) for `path` to hold `text`.
+bool WaitForFileText(const fs::path& path, const std::string& text, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (fs::exists(path, ec) && support::Slurp(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Rewrites the file with a newer time, as an editor's save does.
 void Save(const fs::path& p, const std::string& text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -101,6 +112,12 @@ TEST(PlayWatch, ASavedLevelReloadsTheSceneAndABrokenOneIsReported) {
 
     Window w(tmp / "assets", tmp / "data");
     ASSERT_TRUE(w.WaitFor("watch: watching")) << w.seen();
+    // The first save waits for the game scene: a save while the start scene's
+    // loader reads the level could hand that load a half-written file (its
+    // failure then reloads the start scene, not the game scene this test
+    // saves into). The game scene's level start is the first event of the
+    // data folder's queue that says the level was read.
+    ASSERT_TRUE(WaitForFileText(tmp / "data" / "analytics.jsonl", "\"level_start\"", 60)) << w.seen();
     // The third level with one note fewer in its first row.
     const std::string fewer = std::regex_replace(good, std::regex(R"("count": 5, "start": \[0, 1, 10\])"),
                                                  R"("count": 4, "start": [0, 1, 10])");
