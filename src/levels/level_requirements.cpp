@@ -28,7 +28,9 @@ int g_depth = 0;
 // handles. The checks ran on every load of the game scene, over every level
 // of the list, and were about a quarter of a reload's time. A template of the
 // library is not changed once built (the game plays copies of it), and a
-// handle is never given to another object, so one that passed passes again.
+// handle is never given to another object, so one that passed passes again
+// (the checks themselves are all registered before main, so they do not
+// change either).
 // A template read again (play --watch forgets the library and reads the saved
 // files; SetRoot does the same) is a new object with a new handle and is
 // checked again; one that failed is not remembered and is checked, and
