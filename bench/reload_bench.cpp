@@ -11,6 +11,13 @@
 //    reload after the first. Budget 1.5. The timed reloads run with the
 //    loader's minimum show time at 0: the minimum is frames of waiting the
 //    loader adds on purpose, not work of the reload.
+//    The game's checks of the scene run on both sides (the floor's build
+//    runs the same validators). A level template of the library that passed
+//    them is not checked again while the library keeps it (the catalogue's
+//    checks, levels/level_requirements.cpp): re-checking an unchanged
+//    template is no work a reload must do, so the floor, going through the
+//    same checks, skips it too. Keeping the floor re-checking every level
+//    would charge it with work the game no longer does and flatter the ratio.
 //
 // Also printed: the longest single frame of a reload (what a player would
 // feel as a hitch), and for reloads with the start scene's minimum show time

@@ -6,6 +6,9 @@
 //  - every level template of the list gets the game's other scene checks, as
 //    the scene it becomes part of at run time: a level whose finish lacks
 //    what the finish needs is reported naming the level file.
+// A level template of the asset library that passed is not checked again on
+// the next loads (see Passed below).
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,36 @@ namespace {
 
 // A level template that itself held a catalogue would check its own list again.
 int g_depth = 0;
+
+// The library's level templates that passed the checks, by their roots'
+// handles. The checks ran on every load of the game scene, over every level
+// of the list, and were about a quarter of a reload's time. A template of the
+// library is not changed once built (the game plays copies of it), and a
+// handle is never given to another object, so one that passed passes again
+// (the checks themselves are all registered before main, so they do not
+// change either).
+// A template read again (play --watch forgets the library and reads the saved
+// files; SetRoot does the same) is a new object with a new handle and is
+// checked again; one that failed is not remembered and is checked, and
+// reported, on every load. Objects not read from the library (a list built in
+// code) are always checked: code may change them.
+std::vector<platform::Ref<platform::GameObject>>& Passed() {
+    static std::vector<platform::Ref<platform::GameObject>> passed;
+    return passed;
+}
+
+bool HasPassed(const platform::GameObject& root) {
+    const platform::ObjectHandle h = root.handle();
+    const auto& passed = Passed();
+    return std::any_of(passed.begin(), passed.end(), [h](const auto& r) { return r.handle() == h; });
+}
+
+void RememberPassed(platform::GameObject& root) {
+    auto& passed = Passed();
+    // Templates forgotten by the library are gone: drop their entries.
+    std::erase_if(passed, [](const auto& r) { return !r; });
+    passed.emplace_back(&root);
+}
 
 void CheckCatalogue(const std::string& file, const std::vector<platform::GameObject*>& objects,
                     std::vector<platform::assets::AssetError>& out) {
@@ -45,10 +78,14 @@ void CheckCatalogue(const std::string& file, const std::vector<platform::GameObj
                 }
                 if (!checked.insert(content).second) continue;
                 std::string path = lib.TemplatePath(*content);
-                if (path.empty()) path = file + " (level " + std::to_string(i) + ")";
+                const bool fromLibrary = !path.empty();
+                if (fromLibrary && HasPassed(*content)) continue;
+                if (!fromLibrary) path = file + " (level " + std::to_string(i) + ")";
+                const size_t known = out.size();
                 ++g_depth;
                 platform::assets::ValidateLevelTemplate(path, *content, out);
                 --g_depth;
+                if (fromLibrary && out.size() == known) RememberPassed(*content);
             }
         }
     }

@@ -5,6 +5,8 @@
 // at z n, so the copy in the scene says which level was started.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/services/simulated_ads.hpp"
 #include "services/ads_manager.hpp"
 #include "support/game_test.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -302,5 +305,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadListCase{"UnknownField", R"([{"levle": "levels/level_00.json"}])",
                     "unknown field \"levle\" of EX_Level (did you mean \"level\"?)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------- checks of the level templates
+
+// A level template passes the game's checks once and is not checked again
+// while the library keeps it; a file saved since (the library forgotten, as
+// play --watch does) is checked again, and a level that fails is reported on
+// every load. The broken level has a multiplier step without its component.
+TEST_F(CatalogueTest, ALevelReadAgainIsCheckedAgainAndAFailingOneOnEveryLoad) {
+    const support::TempDir dir("catalogue");
+    ASSERT_FALSE(dir.path().empty());
+    std::filesystem::create_directories(dir.File("levels"));
+    auto save = [&](bool broken) {
+        std::ofstream(dir.File("levels/level_01.json"))
+            << (broken ? R"({"name": "Level1", "children": [{"name": "Step", "tag": "Multiplier"}]})"
+                       : R"({"name": "Level1", "children": [{"name": "Step"}]})");
+    };
+    auto& lib = engine.GetModule<platform::assets::AssetLibrary>();
+    lib.SetRoot(dir.path());
+    const char* kList = R"([{"level": "levels/level_01.json"}])";
+    const char* kMessage = "levels/level_01.json: object 'Level1/Step', field Multiplier: a multiplier step";
+
+    save(false);
+    ASSERT_TRUE(LoadCatalogue(kList)) << Errors();
+    const int game = engine.scenes().activeBuildIndex();
+    // Saved broken, the cached template is the one played: it passed and stays so.
+    save(true);
+    ASSERT_TRUE(engine.scenes().LoadScene(game)) << Errors();
+    // Read again, the broken file is refused, on this load and on the next.
+    lib.SetRoot(dir.path());
+    for (int load = 0; load < 2; ++load) {
+        EXPECT_FALSE(engine.scenes().LoadScene(game)) << "load " << load;
+        EXPECT_NE(Errors().find(kMessage), std::string::npos) << Errors();
+    }
+    // Mended and read again, it passes.
+    save(false);
+    lib.SetRoot(dir.path());
+    EXPECT_TRUE(engine.scenes().LoadScene(game)) << Errors();
+    EXPECT_NE(engine.FindObjectOfType<EX_LevelManager>(), nullptr);
+}
 
 }  // namespace

@@ -765,10 +765,13 @@ TEST_F(ObjectsTest, ATemplatesComponentsNeverStartAndItsCopysDo) {
     probe::AddProbe(t, "t");
     engine.StepFrames(2);
     EXPECT_EQ(CountOf("t.Start"), 0);
+    // Nor is it on any of the frame's update lists.
+    EXPECT_EQ(CountOf("t.FixedUpdate") + CountOf("t.Update") + CountOf("t.LateUpdate"), 0);
     engine.Instantiate(t);
     engine.StepFrames(1);
     EXPECT_EQ(CountOf("t.Start"), 1);  // the copy's
     EXPECT_EQ(CountOf("t.Update"), 1);
+    EXPECT_EQ(CountOf("t.LateUpdate"), 1);
     engine.StepFrames(1);
     EXPECT_EQ(CountOf("t.Start"), 1);
 }
