@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/scene_changes.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/particle_system.hpp"
@@ -212,27 +213,49 @@ bool SceneRenderer::Preload(Engine& engine, std::vector<std::string>& errors) {
     return errors.size() == before;
 }
 
-void SceneRenderer::Advance(Engine& engine, float dt) {
-    std::vector<ParticleSystem*>& systems = systemScratch_;
-    systems.clear();
-    for (auto& [key, st] : poses_) st.seen = false;
+void SceneRenderer::ListAdvanced(Engine& engine) {
+    advanced_.clear();
+    advancedEngine_ = &engine;
+    advancedChanges_ = SceneChanges();
     // The objects the renderer sees (active, in a loaded scene or the kept
-    // one) are the ones the lookups find: walked in place, with no list of
-    // every object made twice a frame.
+    // one) are the ones the lookups find: walked in place.
     engine.ForEachFindable([&](GameObject& go) {
         for (const auto& c : go.components()) {
             Component* p = c.get();
             const std::type_info& t = typeid(*p);
             if (t == typeid(ParticleSystem)) {
-                systems.push_back(static_cast<ParticleSystem*>(p));
+                advanced_.push_back({p->handle(), AdvanceEntry::Kind::Particles});
             } else if (t == typeid(Animator)) {
-                if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
+                advanced_.push_back({p->handle(), AdvanceEntry::Kind::Animator});
             } else if (t == typeid(MeshRenderer)) {
+                // Only a model with clips is posed (AdvanceAnimation).
                 auto* mr = static_cast<MeshRenderer*>(p);
-                if (!mr->model.empty()) AdvanceAnimation(*mr, dt);
+                if (mr->model.empty()) continue;
+                const GpuModel* gm = ModelFor(mr->model, nullptr);
+                if (gm && !gm->model->clips.empty()) advanced_.push_back({p->handle(), AdvanceEntry::Kind::Model});
             }
         }
     });
+}
+
+void SceneRenderer::Advance(Engine& engine, float dt) {
+    if (advancedEngine_ != &engine || advancedChanges_ != SceneChanges()) ListAdvanced(engine);
+    std::vector<ParticleSystem*>& systems = systemScratch_;
+    systems.clear();
+    for (auto& [key, st] : poses_) st.seen = false;
+    for (const AdvanceEntry& e : advanced_) {
+        auto* p = static_cast<Component*>(detail::Objects().Resolve(e.handle));
+        if (!p) continue;
+        const GameObject& go = p->gameObject();
+        if (!go.activeInHierarchy() || go.isTemplate() || !engine.IsLoaded(go.scene())) continue;
+        switch (e.kind) {
+            case AdvanceEntry::Kind::Particles: systems.push_back(static_cast<ParticleSystem*>(p)); break;
+            case AdvanceEntry::Kind::Animator:
+                if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
+                break;
+            case AdvanceEntry::Kind::Model: AdvanceAnimation(*static_cast<MeshRenderer*>(p), dt); break;
+        }
+    }
     for (auto it = poses_.begin(); it != poses_.end();)
         it = it->second.seen ? std::next(it) : poses_.erase(it);
     particles_.Update(systems, dt);

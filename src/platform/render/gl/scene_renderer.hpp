@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/object.hpp"
 #include "platform/render/gl/glyph_atlas.hpp"
 #include "platform/render/gl/gpu_mesh.hpp"
 #include "platform/render/gl/particles.hpp"
@@ -137,6 +138,21 @@ private:
         bool seen = false;
     };
     std::unordered_map<uint64_t, PoseState> poses_;
+    // What Advance steps: the particle systems, animators and renderers of
+    // animated models of the objects the lookups see, in their order (that
+    // of a walk over every object). Made again by such a walk only when the
+    // engine's SceneChanges() count moved (or the engine is another), so a
+    // frame in which nothing came or went visits these few and not the
+    // thousands of props. Handles: an entry removed since reads as gone.
+    struct AdvanceEntry {
+        enum class Kind : uint8_t { Particles, Animator, Model };
+        ObjectHandle handle;
+        Kind kind;
+    };
+    void ListAdvanced(Engine& engine);
+    std::vector<AdvanceEntry> advanced_;
+    uint64_t advancedChanges_ = 0;
+    const Engine* advancedEngine_ = nullptr;
     std::vector<ParticleSystem*> systemScratch_;
     std::vector<float> particleScratch_;
     std::vector<ClipWeight> clipScratch_;
