@@ -70,6 +70,10 @@ public:
     const GlyphAtlas& font() const { return font_; }
     GLuint fontTexture() const { return fontTexture_; }
     QuadBatch& quads() { return quads_; }
+    // `text` laid out in the font (font().Layout), kept from frame to frame:
+    // a label or a UI text mostly shows the same words for many frames. The
+    // reference holds until the next call.
+    const TextLayout& LaidOut(std::string_view text, TextAlign align);
     UiRenderer& ui() { return *ui_; }
     const ParticleSimulator& particles() const { return particles_; }
     const RenderStats& stats() const { return stats_; }
@@ -159,6 +163,7 @@ private:
     std::vector<NodePose> poseScratch_, poseScratch2_;
     std::vector<glm::mat4> nodeScratch_;
     std::vector<int> workScratch_;
+    std::unordered_map<std::string, TextLayout> layouts_[3];  // by TextAlign, then text
 
     // Per-frame scratch, kept to avoid allocation.
     std::vector<Batch> batches_;
