@@ -362,6 +362,9 @@ int main() {
     }
     std::vector<double> oursMs, floorMs;
     bench::Interleave(1, kRounds, [&] { return time(ours); }, [&] { return time(floor); }, oursMs, floorMs);
+    // TILLRIDER_BENCH_ROUNDS=1: every round's ms a frame of each side and its ratio, to see how a run scatters.
+    if (std::getenv("TILLRIDER_BENCH_ROUNDS"))
+        for (size_t i = 0; i < oursMs.size(); ++i) std::printf("round %zu: ours %.2f floor %.2f ratio %.3f\n", i, oursMs[i], floorMs[i], oursMs[i] / floorMs[i]);
     const RenderStats s = out.renderer().stats();
     const std::string glError = TakeGlError();
     const double a = bench::Median(oursMs), b = bench::Median(floorMs);
