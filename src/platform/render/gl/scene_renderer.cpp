@@ -213,10 +213,12 @@ bool SceneRenderer::Preload(Engine& engine, std::vector<std::string>& errors) {
     return errors.size() == before;
 }
 
-void SceneRenderer::ListAdvanced(Engine& engine) {
+void SceneRenderer::KeepLists(Engine& engine) {
+    using Kind = KeptEntry::Kind;
     advanced_.clear();
-    advancedEngine_ = &engine;
-    advancedChanges_ = SceneChanges();
+    drawn_.clear();
+    keptEngine_ = &engine;
+    keptChanges_ = SceneChanges();
     // The objects the renderer sees (active, in a loaded scene or the kept
     // one) are the ones the lookups find: walked in place.
     engine.ForEachFindable([&](GameObject& go) {
@@ -224,36 +226,49 @@ void SceneRenderer::ListAdvanced(Engine& engine) {
             Component* p = c.get();
             const std::type_info& t = typeid(*p);
             if (t == typeid(ParticleSystem)) {
-                advanced_.push_back({p->handle(), AdvanceEntry::Kind::Particles});
+                advanced_.push_back({p->handle(), Kind::Particles});
             } else if (t == typeid(Animator)) {
-                advanced_.push_back({p->handle(), AdvanceEntry::Kind::Animator});
+                advanced_.push_back({p->handle(), Kind::Animator});
             } else if (t == typeid(MeshRenderer)) {
-                // Only a model with clips is posed (AdvanceAnimation).
                 auto* mr = static_cast<MeshRenderer*>(p);
+                drawn_.push_back({p->handle(), Kind::Mesh});
+                // Only a model with clips is posed (AdvanceAnimation).
                 if (mr->model.empty()) continue;
                 const GpuModel* gm = ModelFor(mr->model, nullptr);
-                if (gm && !gm->model->clips.empty()) advanced_.push_back({p->handle(), AdvanceEntry::Kind::Model});
+                if (gm && !gm->model->clips.empty()) advanced_.push_back({p->handle(), Kind::Model});
+            } else if (t == typeid(TextMesh)) {
+                drawn_.push_back({p->handle(), Kind::Text});
+            } else if (t == typeid(Camera)) {
+                drawn_.push_back({p->handle(), Kind::Camera});
+            } else if (t == typeid(Light)) {
+                drawn_.push_back({p->handle(), Kind::Light});
             }
         }
     });
 }
 
+Component* SceneRenderer::Seen(const Engine& engine, const KeptEntry& e) {
+    auto* p = static_cast<Component*>(detail::Objects().Resolve(e.handle));
+    if (!p) return nullptr;
+    const GameObject& go = p->gameObject();
+    return go.activeInHierarchy() && !go.isTemplate() && engine.IsLoaded(go.scene()) ? p : nullptr;
+}
+
 void SceneRenderer::Advance(Engine& engine, float dt) {
-    if (advancedEngine_ != &engine || advancedChanges_ != SceneChanges()) ListAdvanced(engine);
+    if (keptEngine_ != &engine || keptChanges_ != SceneChanges()) KeepLists(engine);
     std::vector<ParticleSystem*>& systems = systemScratch_;
     systems.clear();
     for (auto& [key, st] : poses_) st.seen = false;
-    for (const AdvanceEntry& e : advanced_) {
-        auto* p = static_cast<Component*>(detail::Objects().Resolve(e.handle));
+    for (const KeptEntry& e : advanced_) {
+        Component* p = Seen(engine, e);
         if (!p) continue;
-        const GameObject& go = p->gameObject();
-        if (!go.activeInHierarchy() || go.isTemplate() || !engine.IsLoaded(go.scene())) continue;
         switch (e.kind) {
-            case AdvanceEntry::Kind::Particles: systems.push_back(static_cast<ParticleSystem*>(p)); break;
-            case AdvanceEntry::Kind::Animator:
+            case KeptEntry::Kind::Particles: systems.push_back(static_cast<ParticleSystem*>(p)); break;
+            case KeptEntry::Kind::Animator:
                 if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
                 break;
-            case AdvanceEntry::Kind::Model: AdvanceAnimation(*static_cast<MeshRenderer*>(p), dt); break;
+            case KeptEntry::Kind::Model: AdvanceAnimation(*static_cast<MeshRenderer*>(p), dt); break;
+            default: break;
         }
     }
     for (auto it = poses_.begin(); it != poses_.end();)
@@ -404,12 +419,12 @@ void SceneRenderer::Collect(Engine& engine) {
     Camera* anyCamera = nullptr;
     bool haveLight = false;
     const GLuint white = textures_->white();
-    engine.ForEachFindable([&](GameObject& go) {
-        for (const auto& c : go.components()) {
-            Component* p = c.get();
-            if (!p->enabled()) continue;
-            const std::type_info& t = typeid(*p);
-            if (t == typeid(MeshRenderer)) {
+    if (keptEngine_ != &engine || keptChanges_ != SceneChanges()) KeepLists(engine);
+    for (const KeptEntry& e : drawn_) {
+        Component* p = Seen(engine, e);
+        if (!p || !p->enabled()) continue;
+        switch (e.kind) {
+            case KeptEntry::Kind::Mesh: {
                 auto* mr = static_cast<MeshRenderer*>(p);
                 if (mr->mesh == MeshKind::None) continue;
                 const Material* m = mr->sharedMaterial().get();
@@ -427,22 +442,31 @@ void SceneRenderer::Collect(Engine& engine) {
                 const GLuint tex = m->mainTexture.empty() ? white : textures_->Get(m->mainTexture);
                 if (m->transparent || m->color.a < 0.999f) transparent_.push_back({MeshId(mr->mesh), tex, d, 0.f});
                 else AddInstance(MeshId(mr->mesh), tex, d);
-            } else if (t == typeid(TextMesh)) {
+                break;
+            }
+            case KeptEntry::Kind::Text: {
                 auto* tm = static_cast<TextMesh*>(p);
                 if (!tm->text.empty()) texts_.push_back({tm, tm->transform().localToWorldMatrix()});
-            } else if (t == typeid(Camera)) {
+                break;
+            }
+            case KeptEntry::Kind::Camera: {
                 auto* cam = static_cast<Camera*>(p);
                 if (!anyCamera) anyCamera = cam;
                 if (!camera_ && cam->CompareTag("MainCamera")) camera_ = cam;
-            } else if (t == typeid(Light) && !haveLight) {
-                auto* l = static_cast<Light*>(p);
-                haveLight = true;
-                light_.dir = glm::normalize(l->transform().forward());
-                light_.color = Rgb(l->color) * l->intensity;
-                light_.ambient = std::clamp(l->ambient, 0.f, 1.f);
+                break;
             }
+            case KeptEntry::Kind::Light:
+                if (!haveLight) {
+                    auto* l = static_cast<Light*>(p);
+                    haveLight = true;
+                    light_.dir = glm::normalize(l->transform().forward());
+                    light_.color = Rgb(l->color) * l->intensity;
+                    light_.ambient = std::clamp(l->ambient, 0.f, 1.f);
+                }
+                break;
+            default: break;
         }
-    });
+    }
     if (!camera_) camera_ = anyCamera;
     if (!haveLight) light_ = LightInfo{};
 }

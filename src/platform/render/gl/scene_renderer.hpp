@@ -26,6 +26,7 @@ namespace platform {
 class Animator;
 class Engine;
 class Camera;
+class Component;
 class Object;
 class MeshRenderer;
 class ParticleSystem;
@@ -142,21 +143,25 @@ private:
         bool seen = false;
     };
     std::unordered_map<uint64_t, PoseState> poses_;
-    // What Advance steps: the particle systems, animators and renderers of
-    // animated models of the objects the lookups see, in their order (that
-    // of a walk over every object). Made again by such a walk only when the
-    // engine's SceneChanges() count moved (or the engine is another), so a
-    // frame in which nothing came or went visits these few and not the
-    // thousands of props. Handles: an entry removed since reads as gone.
-    struct AdvanceEntry {
-        enum class Kind : uint8_t { Particles, Animator, Model };
+    // The components the renderer reads, of the objects the lookups see, in
+    // their order (that of a walk over every object): what Advance steps
+    // (particle systems, animators, renderers of animated models) and what
+    // Collect draws (mesh renderers, labels, cameras, lights). Made again by
+    // such a walk only when the engine's SceneChanges() count moved (or the
+    // engine is another), so a frame in which nothing came or went visits
+    // these and not every object and component. Handles: an entry removed
+    // since reads as gone.
+    struct KeptEntry {
+        enum class Kind : uint8_t { Particles, Animator, Model, Mesh, Text, Camera, Light };
         ObjectHandle handle;
         Kind kind;
     };
-    void ListAdvanced(Engine& engine);
-    std::vector<AdvanceEntry> advanced_;
-    uint64_t advancedChanges_ = 0;
-    const Engine* advancedEngine_ = nullptr;
+    void KeepLists(Engine& engine);
+    // The component of `e` while its object is seen, else null.
+    static Component* Seen(const Engine& engine, const KeptEntry& e);
+    std::vector<KeptEntry> advanced_, drawn_;
+    uint64_t keptChanges_ = 0;
+    const Engine* keptEngine_ = nullptr;
     std::vector<ParticleSystem*> systemScratch_;
     std::vector<float> particleScratch_;
     std::vector<ClipWeight> clipScratch_;
