@@ -186,6 +186,53 @@ TEST_F(SceneRender, AnimatorFlagsChangeTheRidersPose) {
     EXPECT_EQ(anim->poseTime, t);
 }
 
+// The renderer keeps its lists of what it draws and steps from frame to
+// frame: every way an object or component comes or goes must reach them.
+TEST_F(SceneRender, WhatIsDrawnFollowsObjectsComingAndGoing) {
+    AddCamera();
+    auto drawn = [&] {
+        Draw();
+        return out->renderer().stats().opaqueInstances;
+    };
+    MeshRenderer& box = AddMesh(MeshKind::Box, {1.5f, 0, 6}, {1, 0, 0, 1});
+    EXPECT_EQ(drawn(), 1);
+    MeshRenderer& ball = AddMesh(MeshKind::Sphere, {-1.5f, 0, 6}, {0, 0, 1, 1});
+    EXPECT_EQ(drawn(), 2) << "an object made after the first frame";
+    ball.gameObject().SetActive(false);
+    EXPECT_EQ(drawn(), 1) << "switched off";
+    ball.gameObject().SetActive(true);
+    EXPECT_EQ(drawn(), 2) << "switched on again";
+    GameObject& holder = engine->CreateGameObject("Holder");
+    holder.transform().SetPosition({0, 1.5f, 6});
+    EXPECT_EQ(drawn(), 2);
+    holder.AddComponent<MeshRenderer>()->mesh = MeshKind::Box;
+    EXPECT_EQ(drawn(), 3) << "a renderer added to an object drawn before";
+    GameObject& parent = engine->CreateGameObject("Parent");
+    box.transform().SetParent(&parent.transform());
+    parent.SetActive(false);
+    EXPECT_EQ(drawn(), 2) << "under a parent switched off";
+    parent.SetActive(true);
+    EXPECT_EQ(drawn(), 3);
+    engine->Destroy(ball.gameObject());
+    EXPECT_EQ(drawn(), 2) << "destroyed";
+}
+
+TEST_F(SceneRender, AModelGivenAfterTheFirstFramesIsStillPosed) {
+    AddCamera({0, 1, -3});
+    GameObject& rider = engine->CreateGameObject("Rider");
+    auto* mr = rider.AddComponent<MeshRenderer>();
+    auto* anim = rider.AddComponent<Animator>();
+    anim->SetBool("Idle", true);
+    Draw();
+    mr->model = "models/rider.glb";  // no object or component came or went
+    for (int i = 0; i < 30; ++i) Draw();
+    const ImageRGBA idle = Draw();
+    anim->SetBool("Idle", false);
+    anim->SetBool("Win", true);
+    for (int i = 0; i < 30; ++i) Draw();
+    EXPECT_GT(DifferingShare(idle, Draw(), 30), 0.01);
+}
+
 TEST_F(SceneRender, NoCameraDrawsABackdropOnly) {
     AddMesh(MeshKind::Box, {0, 0, 5}, {1, 0, 0, 1});
     const ImageRGBA img = Draw();

@@ -219,6 +219,7 @@ void SceneRenderer::KeepLists(Engine& engine) {
     drawn_.clear();
     keptEngine_ = &engine;
     keptChanges_ = SceneChanges();
+    keptStale_ = false;
     // The objects the renderer sees (active, in a loaded scene or the kept
     // one) are the ones the lookups find: walked in place.
     engine.ForEachFindable([&](GameObject& go) {
@@ -255,7 +256,7 @@ Component* SceneRenderer::Seen(const Engine& engine, const KeptEntry& e) {
 }
 
 void SceneRenderer::Advance(Engine& engine, float dt) {
-    if (keptEngine_ != &engine || keptChanges_ != SceneChanges()) KeepLists(engine);
+    if (keptEngine_ != &engine || keptChanges_ != SceneChanges() || keptStale_) KeepLists(engine);
     std::vector<ParticleSystem*>& systems = systemScratch_;
     systems.clear();
     for (auto& [key, st] : poses_) st.seen = false;
@@ -379,6 +380,8 @@ void SceneRenderer::AddModel(const MeshRenderer& mr, GpuModel& gm, const Materia
             BlendClips(model, clipScratch_, poseScratch_, poseScratch2_);
             NodeMatrices(model, poseScratch_, nodeScratch_);
             nodes = &nodeScratch_;
+        } else {
+            keptStale_ = true;
         }
     }
     const GLuint white = textures_->white();

@@ -161,6 +161,10 @@ private:
     static Component* Seen(const Engine& engine, const KeptEntry& e);
     std::vector<KeptEntry> advanced_, drawn_;
     uint64_t keptChanges_ = 0;
+    // Set when Collect meets an animated model Advance has not posed: its
+    // model was given after the lists were made, which the count does not
+    // see; the lists are made again at the next Advance.
+    bool keptStale_ = false;
     const Engine* keptEngine_ = nullptr;
     std::vector<ParticleSystem*> systemScratch_;
     std::vector<float> particleScratch_;
