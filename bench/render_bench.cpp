@@ -16,7 +16,7 @@
 //
 // Checks (exit status 1 when one fails): the scene has the notes it should,
 // every note is drawn or culled, no GL error, and the budget: ours / floor at
-// most 1.4.
+// most 1.25.
 // Last line: "ratio render_heavy <ours / floor>".
 #include <algorithm>
 #include <chrono>
@@ -55,7 +55,7 @@ constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
 constexpr int kFramesPerRound = 10;
 constexpr int kRounds = 51;  // short paired rounds (bench_stats.hpp): the median ratio of 51 is steady
-constexpr double kBudget = 1.4;
+constexpr double kBudget = 1.25;
 constexpr const char* kNote = "models/note.glb";
 
 }  // namespace
