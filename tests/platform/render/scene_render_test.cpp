@@ -11,7 +11,20 @@
 namespace render_test {
 namespace {
 
-using SceneRender = RenderFixture;
+class SceneRender : public RenderFixture {
+protected:
+    // `anim`'s model idle for 30 frames, then winning for 30: the share of
+    // the picture that changed with the pose.
+    double IdleThenWinChange(Animator& anim) {
+        anim.SetBool("Idle", true);
+        for (int i = 0; i < 30; ++i) Draw();
+        const ImageRGBA idle = Draw();
+        anim.SetBool("Idle", false);
+        anim.SetBool("Win", true);
+        for (int i = 0; i < 30; ++i) Draw();
+        return DifferingShare(idle, Draw(), 30);
+    }
+};
 
 bool Near(glm::vec3 a, glm::vec3 b, float tol = 0.06f) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tol))); }
 
@@ -172,13 +185,7 @@ TEST_F(SceneRender, AnimatorFlagsChangeTheRidersPose) {
     auto* mr = rider.AddComponent<MeshRenderer>();
     mr->model = "models/rider.glb";
     auto* anim = rider.AddComponent<Animator>();
-    anim->SetBool("Idle", true);
-    for (int i = 0; i < 30; ++i) Draw();
-    const ImageRGBA idle = Draw();
-    anim->SetBool("Idle", false);
-    anim->SetBool("Win", true);
-    for (int i = 0; i < 30; ++i) Draw();
-    EXPECT_GT(DifferingShare(idle, Draw(), 30), 0.01);
+    EXPECT_GT(IdleThenWinChange(*anim), 0.01);
     // A disabled animator freezes the pose: its time stops.
     anim->SetEnabled(false);
     const float t = anim->poseTime;
@@ -222,15 +229,9 @@ TEST_F(SceneRender, AModelGivenAfterTheFirstFramesIsStillPosed) {
     GameObject& rider = engine->CreateGameObject("Rider");
     auto* mr = rider.AddComponent<MeshRenderer>();
     auto* anim = rider.AddComponent<Animator>();
-    anim->SetBool("Idle", true);
     Draw();
     mr->model = "models/rider.glb";  // no object or component came or went
-    for (int i = 0; i < 30; ++i) Draw();
-    const ImageRGBA idle = Draw();
-    anim->SetBool("Idle", false);
-    anim->SetBool("Win", true);
-    for (int i = 0; i < 30; ++i) Draw();
-    EXPECT_GT(DifferingShare(idle, Draw(), 30), 0.01);
+    EXPECT_GT(IdleThenWinChange(*anim), 0.01);
 }
 
 TEST_F(SceneRender, NoCameraDrawsABackdropOnly) {
