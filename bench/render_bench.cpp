@@ -16,7 +16,7 @@
 //
 // Checks (exit status 1 when one fails): the scene has the notes it should,
 // every note is drawn or culled, no GL error, and the budget: ours / floor at
-// most 1.4.
+// most 1.25.
 // Last line: "ratio render_heavy <ours / floor>".
 #include <algorithm>
 #include <chrono>
@@ -55,7 +55,7 @@ constexpr int kW = 540, kH = 960;
 constexpr int kStack = 300, kPile = 832, kLoose = 500;
 constexpr int kFramesPerRound = 10;
 constexpr int kRounds = 51;  // short paired rounds (bench_stats.hpp): the median ratio of 51 is steady
-constexpr double kBudget = 1.4;
+constexpr double kBudget = 1.25;
 constexpr const char* kNote = "models/note.glb";
 
 }  // namespace
@@ -362,6 +362,9 @@ int main() {
     }
     std::vector<double> oursMs, floorMs;
     bench::Interleave(1, kRounds, [&] { return time(ours); }, [&] { return time(floor); }, oursMs, floorMs);
+    // TILLRIDER_BENCH_ROUNDS=1: every round's ms a frame of each side and its ratio, to see how a run scatters.
+    if (std::getenv("TILLRIDER_BENCH_ROUNDS"))
+        for (size_t i = 0; i < oursMs.size(); ++i) std::printf("round %zu: ours %.2f floor %.2f ratio %.3f\n", i, oursMs[i], floorMs[i], oursMs[i] / floorMs[i]);
     const RenderStats s = out.renderer().stats();
     const std::string glError = TakeGlError();
     const double a = bench::Median(oursMs), b = bench::Median(floorMs);

@@ -8,6 +8,7 @@
 #include "platform/engine/invoke.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/routine.hpp"
+#include "platform/engine/scene_changes.hpp"
 
 namespace platform {
 
@@ -69,6 +70,7 @@ GameObject& Engine::NewObject(std::string name, int scene) {
 }
 
 void Engine::SceneMembership(GameObject& go, int wasScene) {
+    detail::NoteSceneChange();
     const bool listed = wasScene != kNoScene, joins = go.scene_ != kNoScene;
     if (listed == joins || go.released_ || sceneListDirty_) return;
     if (!joins) {
@@ -101,6 +103,7 @@ void Engine::LeaveSceneList(GameObject& go) {
 }
 
 void Engine::RebuildSceneList() const {
+    detail::NoteSceneChange();
     sceneObjects_.clear();
     for (const auto& slot : owned_)
         if (GameObject* go = slot.get(); go && !go->isTemplate()) {
@@ -355,6 +358,7 @@ void Engine::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 }
 
 void Engine::RemoveComponentNow(Component& c) {
+    detail::NoteSceneChange();
     const ObjectHandle h = c.handle();
     if (c.enabledState_) {
         c.enabledState_ = false;
@@ -458,6 +462,7 @@ void Engine::RemoveObjectNow(GameObject& go, bool runHooks) {
 }
 
 void Engine::Release(GameObject& go) {
+    detail::NoteSceneChange();
     for (auto& c : go.components_) detail::Objects().Remove(c->handle());
     detail::Objects().Remove(go.handle());
     if (!go.isTemplate()) LeaveSceneList(go);
@@ -558,6 +563,7 @@ void Engine::ActivateScene(int newScene) {
         },
         newScene, "scene unload");
     loadedScenes_ = {newScene};
+    detail::NoteSceneChange();
     activeScene_ = newScene;
     std::vector<ObjectHandle> fresh;
     for (const auto& slot : owned_)

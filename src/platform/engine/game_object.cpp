@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/scene_changes.hpp"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::RefreshActiveInHierarchy() {
+    detail::NoteSceneChange();
     Transform* p = transform_->parent();
     if (p && scene_ != p->gameObject().scene_) {
         const int was = scene_;
@@ -28,6 +30,7 @@ void GameObject::RefreshActiveInHierarchy() {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    detail::NoteSceneChange();
     if (released_) {
         raw->isTransform_ = dynamic_cast<Transform*>(raw) != nullptr;
         components_.push_back(std::move(c));

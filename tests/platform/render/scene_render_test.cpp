@@ -11,7 +11,20 @@
 namespace render_test {
 namespace {
 
-using SceneRender = RenderFixture;
+class SceneRender : public RenderFixture {
+protected:
+    // `anim`'s model idle for 30 frames, then winning for 30: the share of
+    // the picture that changed with the pose.
+    double IdleThenWinChange(Animator& anim) {
+        anim.SetBool("Idle", true);
+        for (int i = 0; i < 30; ++i) Draw();
+        const ImageRGBA idle = Draw();
+        anim.SetBool("Idle", false);
+        anim.SetBool("Win", true);
+        for (int i = 0; i < 30; ++i) Draw();
+        return DifferingShare(idle, Draw(), 30);
+    }
+};
 
 bool Near(glm::vec3 a, glm::vec3 b, float tol = 0.06f) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(tol))); }
 
@@ -172,18 +185,53 @@ TEST_F(SceneRender, AnimatorFlagsChangeTheRidersPose) {
     auto* mr = rider.AddComponent<MeshRenderer>();
     mr->model = "models/rider.glb";
     auto* anim = rider.AddComponent<Animator>();
-    anim->SetBool("Idle", true);
-    for (int i = 0; i < 30; ++i) Draw();
-    const ImageRGBA idle = Draw();
-    anim->SetBool("Idle", false);
-    anim->SetBool("Win", true);
-    for (int i = 0; i < 30; ++i) Draw();
-    EXPECT_GT(DifferingShare(idle, Draw(), 30), 0.01);
+    EXPECT_GT(IdleThenWinChange(*anim), 0.01);
     // A disabled animator freezes the pose: its time stops.
     anim->SetEnabled(false);
     const float t = anim->poseTime;
     Draw();
     EXPECT_EQ(anim->poseTime, t);
+}
+
+// The renderer keeps its lists of what it draws and steps from frame to
+// frame: every way an object or component comes or goes must reach them.
+TEST_F(SceneRender, WhatIsDrawnFollowsObjectsComingAndGoing) {
+    AddCamera();
+    auto drawn = [&] {
+        Draw();
+        return out->renderer().stats().opaqueInstances;
+    };
+    MeshRenderer& box = AddMesh(MeshKind::Box, {1.5f, 0, 6}, {1, 0, 0, 1});
+    EXPECT_EQ(drawn(), 1);
+    MeshRenderer& ball = AddMesh(MeshKind::Sphere, {-1.5f, 0, 6}, {0, 0, 1, 1});
+    EXPECT_EQ(drawn(), 2) << "an object made after the first frame";
+    ball.gameObject().SetActive(false);
+    EXPECT_EQ(drawn(), 1) << "switched off";
+    ball.gameObject().SetActive(true);
+    EXPECT_EQ(drawn(), 2) << "switched on again";
+    GameObject& holder = engine->CreateGameObject("Holder");
+    holder.transform().SetPosition({0, 1.5f, 6});
+    EXPECT_EQ(drawn(), 2);
+    holder.AddComponent<MeshRenderer>()->mesh = MeshKind::Box;
+    EXPECT_EQ(drawn(), 3) << "a renderer added to an object drawn before";
+    GameObject& parent = engine->CreateGameObject("Parent");
+    box.transform().SetParent(&parent.transform());
+    parent.SetActive(false);
+    EXPECT_EQ(drawn(), 2) << "under a parent switched off";
+    parent.SetActive(true);
+    EXPECT_EQ(drawn(), 3);
+    engine->Destroy(ball.gameObject());
+    EXPECT_EQ(drawn(), 2) << "destroyed";
+}
+
+TEST_F(SceneRender, AModelGivenAfterTheFirstFramesIsStillPosed) {
+    AddCamera({0, 1, -3});
+    GameObject& rider = engine->CreateGameObject("Rider");
+    auto* mr = rider.AddComponent<MeshRenderer>();
+    auto* anim = rider.AddComponent<Animator>();
+    Draw();
+    mr->model = "models/rider.glb";  // no object or component came or went
+    EXPECT_GT(IdleThenWinChange(*anim), 0.01);
 }
 
 TEST_F(SceneRender, NoCameraDrawsABackdropOnly) {

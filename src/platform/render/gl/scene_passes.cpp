@@ -10,6 +10,15 @@
 
 namespace platform::render {
 
+const TextLayout& SceneRenderer::LaidOut(std::string_view text, TextAlign align) {
+    auto& cache = layouts_[static_cast<int>(align)];
+    if (auto it = cache.find(std::string(text)); it != cache.end()) return it->second;
+    // Texts that change every frame (a running count) would pile up: start
+    // again once there are many.
+    if (cache.size() >= 256) cache.clear();
+    return cache.emplace(std::string(text), font_.Layout(text, align)).first->second;
+}
+
 void SceneRenderer::DrawSky(const glm::vec3& forward, const glm::vec3& right, const glm::vec3& up, const glm::vec3& sunDir) {
     const glm::vec3 horizon(camera_->backgroundColor);
     const glm::vec3 zenith = glm::mix(horizon, glm::vec3(0.16f, 0.38f, 0.85f), 0.55f);
@@ -42,7 +51,7 @@ void SceneRenderer::DrawTexts(const glm::mat4& viewProj) {
     glDepthMask(GL_FALSE);
     quads_.Begin(viewProj);
     for (const auto& [tm, world] : texts_) {
-        const TextLayout layout = font_.Layout(tm->text, TextAlign::Center);
+        const TextLayout& layout = LaidOut(tm->text, TextAlign::Center);
         // Centred on the transform: the block's middle sits at the origin.
         const float unit = std::max(tm->characterSize, 0.f) / font_.lineHeight();
         const float blockTop = font_.ascent();

@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/scene_changes.hpp"
 #include "platform/render/data/animator.hpp"
 #include "platform/render/data/camera.hpp"
 #include "platform/render/data/particle_system.hpp"
@@ -212,27 +213,65 @@ bool SceneRenderer::Preload(Engine& engine, std::vector<std::string>& errors) {
     return errors.size() == before;
 }
 
-void SceneRenderer::Advance(Engine& engine, float dt) {
-    std::vector<ParticleSystem*>& systems = systemScratch_;
-    systems.clear();
-    for (auto& [key, st] : poses_) st.seen = false;
+void SceneRenderer::KeepLists(Engine& engine) {
+    using Kind = KeptEntry::Kind;
+    advanced_.clear();
+    drawn_.clear();
+    keptEngine_ = &engine;
+    keptChanges_ = SceneChanges();
+    keptStale_ = false;
     // The objects the renderer sees (active, in a loaded scene or the kept
-    // one) are the ones the lookups find: walked in place, with no list of
-    // every object made twice a frame.
+    // one) are the ones the lookups find: walked in place.
     engine.ForEachFindable([&](GameObject& go) {
         for (const auto& c : go.components()) {
             Component* p = c.get();
             const std::type_info& t = typeid(*p);
             if (t == typeid(ParticleSystem)) {
-                systems.push_back(static_cast<ParticleSystem*>(p));
+                advanced_.push_back({p->handle(), Kind::Particles});
             } else if (t == typeid(Animator)) {
-                if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
+                advanced_.push_back({p->handle(), Kind::Animator});
             } else if (t == typeid(MeshRenderer)) {
                 auto* mr = static_cast<MeshRenderer*>(p);
-                if (!mr->model.empty()) AdvanceAnimation(*mr, dt);
+                drawn_.push_back({p->handle(), Kind::Mesh});
+                // Only a model with clips is posed (AdvanceAnimation).
+                if (mr->model.empty()) continue;
+                const GpuModel* gm = ModelFor(mr->model, nullptr);
+                if (gm && !gm->model->clips.empty()) advanced_.push_back({p->handle(), Kind::Model});
+            } else if (t == typeid(TextMesh)) {
+                drawn_.push_back({p->handle(), Kind::Text});
+            } else if (t == typeid(Camera)) {
+                drawn_.push_back({p->handle(), Kind::Camera});
+            } else if (t == typeid(Light)) {
+                drawn_.push_back({p->handle(), Kind::Light});
             }
         }
     });
+}
+
+Component* SceneRenderer::Seen(const Engine& engine, const KeptEntry& e) {
+    auto* p = static_cast<Component*>(detail::Objects().Resolve(e.handle));
+    if (!p) return nullptr;
+    const GameObject& go = p->gameObject();
+    return go.activeInHierarchy() && !go.isTemplate() && engine.IsLoaded(go.scene()) ? p : nullptr;
+}
+
+void SceneRenderer::Advance(Engine& engine, float dt) {
+    if (keptEngine_ != &engine || keptChanges_ != SceneChanges() || keptStale_) KeepLists(engine);
+    std::vector<ParticleSystem*>& systems = systemScratch_;
+    systems.clear();
+    for (auto& [key, st] : poses_) st.seen = false;
+    for (const KeptEntry& e : advanced_) {
+        Component* p = Seen(engine, e);
+        if (!p) continue;
+        switch (e.kind) {
+            case KeptEntry::Kind::Particles: systems.push_back(static_cast<ParticleSystem*>(p)); break;
+            case KeptEntry::Kind::Animator:
+                if (p->enabled()) static_cast<Animator*>(p)->poseTime += dt;
+                break;
+            case KeptEntry::Kind::Model: AdvanceAnimation(*static_cast<MeshRenderer*>(p), dt); break;
+            default: break;
+        }
+    }
     for (auto it = poses_.begin(); it != poses_.end();)
         it = it->second.seen ? std::next(it) : poses_.erase(it);
     particles_.Update(systems, dt);
@@ -341,6 +380,8 @@ void SceneRenderer::AddModel(const MeshRenderer& mr, GpuModel& gm, const Materia
             BlendClips(model, clipScratch_, poseScratch_, poseScratch2_);
             NodeMatrices(model, poseScratch_, nodeScratch_);
             nodes = &nodeScratch_;
+        } else {
+            keptStale_ = true;
         }
     }
     const GLuint white = textures_->white();
@@ -381,12 +422,12 @@ void SceneRenderer::Collect(Engine& engine) {
     Camera* anyCamera = nullptr;
     bool haveLight = false;
     const GLuint white = textures_->white();
-    engine.ForEachFindable([&](GameObject& go) {
-        for (const auto& c : go.components()) {
-            Component* p = c.get();
-            if (!p->enabled()) continue;
-            const std::type_info& t = typeid(*p);
-            if (t == typeid(MeshRenderer)) {
+    if (keptEngine_ != &engine || keptChanges_ != SceneChanges()) KeepLists(engine);
+    for (const KeptEntry& e : drawn_) {
+        Component* p = Seen(engine, e);
+        if (!p || !p->enabled()) continue;
+        switch (e.kind) {
+            case KeptEntry::Kind::Mesh: {
                 auto* mr = static_cast<MeshRenderer*>(p);
                 if (mr->mesh == MeshKind::None) continue;
                 const Material* m = mr->sharedMaterial().get();
@@ -404,22 +445,31 @@ void SceneRenderer::Collect(Engine& engine) {
                 const GLuint tex = m->mainTexture.empty() ? white : textures_->Get(m->mainTexture);
                 if (m->transparent || m->color.a < 0.999f) transparent_.push_back({MeshId(mr->mesh), tex, d, 0.f});
                 else AddInstance(MeshId(mr->mesh), tex, d);
-            } else if (t == typeid(TextMesh)) {
+                break;
+            }
+            case KeptEntry::Kind::Text: {
                 auto* tm = static_cast<TextMesh*>(p);
                 if (!tm->text.empty()) texts_.push_back({tm, tm->transform().localToWorldMatrix()});
-            } else if (t == typeid(Camera)) {
+                break;
+            }
+            case KeptEntry::Kind::Camera: {
                 auto* cam = static_cast<Camera*>(p);
                 if (!anyCamera) anyCamera = cam;
                 if (!camera_ && cam->CompareTag("MainCamera")) camera_ = cam;
-            } else if (t == typeid(Light) && !haveLight) {
-                auto* l = static_cast<Light*>(p);
-                haveLight = true;
-                light_.dir = glm::normalize(l->transform().forward());
-                light_.color = Rgb(l->color) * l->intensity;
-                light_.ambient = std::clamp(l->ambient, 0.f, 1.f);
+                break;
             }
+            case KeptEntry::Kind::Light:
+                if (!haveLight) {
+                    auto* l = static_cast<Light*>(p);
+                    haveLight = true;
+                    light_.dir = glm::normalize(l->transform().forward());
+                    light_.color = Rgb(l->color) * l->intensity;
+                    light_.ambient = std::clamp(l->ambient, 0.f, 1.f);
+                }
+                break;
+            default: break;
         }
-    });
+    }
     if (!camera_) camera_ = anyCamera;
     if (!haveLight) light_ = LightInfo{};
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/object.hpp"
 #include "platform/render/gl/glyph_atlas.hpp"
 #include "platform/render/gl/gpu_mesh.hpp"
 #include "platform/render/gl/particles.hpp"
@@ -25,6 +26,7 @@ namespace platform {
 class Animator;
 class Engine;
 class Camera;
+class Component;
 class Object;
 class MeshRenderer;
 class ParticleSystem;
@@ -69,6 +71,10 @@ public:
     const GlyphAtlas& font() const { return font_; }
     GLuint fontTexture() const { return fontTexture_; }
     QuadBatch& quads() { return quads_; }
+    // `text` laid out in the font (font().Layout), kept from frame to frame:
+    // a label or a UI text mostly shows the same words for many frames. The
+    // reference holds until the next call.
+    const TextLayout& LaidOut(std::string_view text, TextAlign align);
     UiRenderer& ui() { return *ui_; }
     const ParticleSimulator& particles() const { return particles_; }
     const RenderStats& stats() const { return stats_; }
@@ -137,12 +143,36 @@ private:
         bool seen = false;
     };
     std::unordered_map<uint64_t, PoseState> poses_;
+    // The components the renderer reads, of the objects the lookups see, in
+    // their order (that of a walk over every object): what Advance steps
+    // (particle systems, animators, renderers of animated models) and what
+    // Collect draws (mesh renderers, labels, cameras, lights). Made again by
+    // such a walk only when the engine's SceneChanges() count moved (or the
+    // engine is another), so a frame in which nothing came or went visits
+    // these and not every object and component. Handles: an entry removed
+    // since reads as gone.
+    struct KeptEntry {
+        enum class Kind : uint8_t { Particles, Animator, Model, Mesh, Text, Camera, Light };
+        ObjectHandle handle;
+        Kind kind;
+    };
+    void KeepLists(Engine& engine);
+    // The component of `e` while its object is seen, else null.
+    static Component* Seen(const Engine& engine, const KeptEntry& e);
+    std::vector<KeptEntry> advanced_, drawn_;
+    uint64_t keptChanges_ = 0;
+    // Set when Collect meets an animated model Advance has not posed: its
+    // model was given after the lists were made, which the count does not
+    // see; the lists are made again at the next Advance.
+    bool keptStale_ = false;
+    const Engine* keptEngine_ = nullptr;
     std::vector<ParticleSystem*> systemScratch_;
     std::vector<float> particleScratch_;
     std::vector<ClipWeight> clipScratch_;
     std::vector<NodePose> poseScratch_, poseScratch2_;
     std::vector<glm::mat4> nodeScratch_;
     std::vector<int> workScratch_;
+    std::unordered_map<std::string, TextLayout> layouts_[3];  // by TextAlign, then text
 
     // Per-frame scratch, kept to avoid allocation.
     std::vector<Batch> batches_;

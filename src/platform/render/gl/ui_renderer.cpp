@@ -94,7 +94,7 @@ void UiRenderer::Draw(Engine& engine, SceneRenderer& scene, int width, int heigh
         if (ui::Text* text = item.text; text && !text->text.empty() && text->color.a > 0.f) {
             const glm::vec2 frac = text->AlignmentFraction();
             const TextAlign align = frac.x < 0.25f ? TextAlign::Left : (frac.x > 0.75f ? TextAlign::Right : TextAlign::Center);
-            const TextLayout layout = font.Layout(text->text, align);
+            const TextLayout& layout = scene.LaidOut(text->text, align);
             // fontSize is canvas units per line; the atlas is baked at its own pixel height.
             const float unit = ppu * std::max(text->fontSize, 0.f) / font.lineHeight();
             const float blockW = layout.width * unit;
