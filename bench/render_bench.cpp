@@ -5,7 +5,9 @@
 // against a raw floor in the same run: one instanced draw per mesh and
 // texture of the same meshes (the primitives and every part of every model,
 // models at rest), the matrices gathered and uploaded each frame, no culling,
-// no sorting. The floor shades as the game must: the game's own lit shaders
+// no sorting; what each renderer draws is resolved once (the floor used to
+// look every renderer's model, texture and parts up by name every frame,
+// work a raw draw does not do, which flattered our kept lists). The floor shades as the game must: the game's own lit shaders
 // (per-vertex light with the sky/ground ambient, the material's texture with
 // its tiling, the model parts' paint, the distance fog) with the scene's
 // light and camera. It used a minimal untextured shader before, which left
@@ -233,30 +235,50 @@ int main() {
         return it->second;
     };
     size_t floorCount = 0;
+    // What each renderer draws, resolved once: the scene's renderers and
+    // their meshes, models and textures stay the same through the rounds, and
+    // a raw engine would hold them in its own arrays rather than look them up
+    // by name every frame (ours keeps lists of its own too, made again only
+    // when objects or components come and go).
+    struct FloorItem {
+        MeshRenderer* renderer;
+        FloorMesh* kind;                         // a primitive's mesh, or
+        const std::vector<PlacedPart>* parts;    // a model's parts
+    };
+    std::vector<FloorItem> items;
+    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+        const Material& mat = *r->sharedMaterial();
+        const GLuint own = mat.mainTexture.empty() ? 0 : textures.Get(mat.mainTexture);
+        if (r->model.empty()) {
+            if (r->mesh == MeshKind::None) continue;
+            FloorMesh*& f = kindMeshes[{static_cast<int>(r->mesh), own ? own : white}];
+            if (!f) f = &meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), own ? own : white, [&] { return BuildMesh(r->mesh); });
+            items.push_back({r, f, nullptr});
+            continue;
+        }
+        const Model* m = models.Get(r->model, error);
+        if (!m) continue;
+        items.push_back({r, nullptr, &partsOf(*m, r->model, r->node, own)});
+    }
     // Each frame: every renderer's world matrix and material, one instance
     // per mesh it draws.
     auto collect = [&] {
         for (auto& [key, f] : floorMeshes) f.instances.clear();
         floorCount = 0;
-        for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+        for (const FloorItem& it : items) {
+            MeshRenderer* r = it.renderer;
             if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
             const glm::mat4& world = r->transform().localToWorldMatrix();
             const Material& mat = *r->sharedMaterial();
             const float emission = std::clamp(mat.emission, 0.f, 1.f);
             InstanceData d{world, mat.color, {mat.mainTextureOffset, mat.mainTextureScale}};
-            const GLuint own = mat.mainTexture.empty() ? 0 : textures.Get(mat.mainTexture);
-            if (r->model.empty()) {
-                if (r->mesh == MeshKind::None) continue;
-                FloorMesh*& f = kindMeshes[{static_cast<int>(r->mesh), own ? own : white}];
-                if (!f) f = &meshFor("kind " + std::to_string(static_cast<int>(r->mesh)), own ? own : white, [&] { return BuildMesh(r->mesh); });
+            if (it.kind) {
                 PackEmission(d, emission);
-                f->instances.push_back(d);
+                it.kind->instances.push_back(d);
                 ++floorCount;
                 continue;
             }
-            const Model* m = models.Get(r->model, error);
-            if (!m) continue;
-            for (const PlacedPart& part : partsOf(*m, r->model, r->node, own)) {
+            for (const PlacedPart& part : *it.parts) {
                 d.model = world * part.place;
                 PackEmission(d, emission);
                 part.mesh->instances.push_back(d);
