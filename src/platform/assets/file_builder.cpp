@@ -128,12 +128,18 @@ bool FileBuilder::Step(size_t budget) {
             } else if (nextEntry_ < entries_->size()) {
                 PushKey("objects");
                 PushIndex(nextEntry_);
-                const std::string at = path_;
-                for (const auto& [entry, where] : Placed((*entries_)[nextEntry_])) {
-                    path_ = at + where;
-                    if (GameObject* go = BuildTree(*entry, nullptr)) roots_.emplace_back(go);
+                const Json& entry = (*entries_)[nextEntry_];
+                if (!IsPlacement(entry)) {
+                    // One object (the common case): no list of copies to make.
+                    if (GameObject* go = BuildTree(entry, nullptr)) roots_.emplace_back(go);
+                } else {
+                    const std::string at = path_;
+                    for (const auto& [copy, where] : Placed(entry)) {
+                        path_ = at + where;
+                        if (GameObject* go = BuildTree(*copy, nullptr)) roots_.emplace_back(go);
+                    }
+                    path_ = at;
                 }
-                path_ = at;
                 Pop();
                 Pop();
                 ++nextEntry_;
@@ -178,6 +184,7 @@ GameObject* FileBuilder::NewObject(const std::string& name, Transform* parent) {
 
 GameObject* FileBuilder::BuildTree(const Json& e, GameObject* into) {
     GameObject* go = BuildEntry(e, nullptr, 0, into);
+    if (tasks_.empty()) return go;  // no children or overrides: nothing moves the path
     // The tasks set the place of their own messages; the caller's is kept.
     std::string path = path_;
     std::vector<size_t> marks = pathMarks_;
@@ -428,7 +435,8 @@ void FileBuilder::ApplyComponents(GameObject& go, const Json& comps) {
                 Error(key + " names component " + std::to_string(index) + " of its type, but the object has " +
                       std::to_string(seen));
             } else {
-                pending_.push_back({Ref<Component>(found), Ref<GameObject>(&go), type, &*it, path_});
+                pending_.push_back({Ref<Component>(found), Ref<GameObject>(&go), type, &*it, pendingPaths_.size(), path_.size()});
+                pendingPaths_ += path_;
             }
         }
         Pop();
@@ -477,7 +485,7 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     Component* c = p.component.Get();
     if (!c) return;
     object_ = p.object.Get();
-    path_ = p.path;
+    path_.assign(pendingPaths_, p.pathAt, p.pathSize);
     pathMarks_.clear();
     for (auto it = p.body->begin(); it != p.body->end(); ++it) {
         const std::string& k = it.key();

@@ -91,7 +91,7 @@ private:
         Ref<GameObject> object;
         const TypeInfo* type;
         const Json* body;
-        std::string path;
+        size_t pathAt, pathSize;  // its place in the file: pendingPaths_.substr(pathAt, pathSize)
     };
     struct NameEntry {
         Ref<GameObject> object;
@@ -148,6 +148,7 @@ private:
     size_t nextPending_ = 0;
     size_t stepWork_ = 0;
     std::vector<PendingComponent> pending_;
+    std::string pendingPaths_;  // the pending components' paths one after another (one string, not one each)
     std::deque<Json> generated_;  // copies of rows and grids: entries must stay put while tasks point at them
     std::vector<Task> tasks_;
     ObjectBudget ownBudget_;            // used when this builder is the outermost of a load
