@@ -1,6 +1,7 @@
 #include "platform/assets/file_builder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/assets/asset_paths.hpp"
@@ -17,6 +18,8 @@ const std::vector<std::string>& ObjectKeys() {
                                                "rotation", "scale", "components", "children", "overrides"};
     return k;
 }
+// Places in ObjectKeys().
+enum ObjectKey : size_t { kName, kId, kTag, kActive, kTemplate, kPosition, kRotation, kScale, kComponents, kChildren, kOverrides, kObjectKeys };
 
 // "HitCheck" -> (HitCheck, 1), "BoxCollider#2" -> (BoxCollider, 2); index 0 on a bad suffix.
 std::pair<std::string, int> SplitComponentKey(const std::string& key) {
@@ -299,9 +302,16 @@ std::vector<std::pair<const Json*, std::string>> FileBuilder::Placed(const Json&
 
 void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth) {
     object_ = &go;
+    // One walk over the entry's keys finds every known one (keys are unique in
+    // a parsed file), instead of a search of the entry for each.
+    std::array<const Json*, kObjectKeys> at{};
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
         if (IsComment(k)) continue;
+        if (const auto known = std::find(ObjectKeys().begin(), ObjectKeys().end(), k); known != ObjectKeys().end()) {
+            at[size_t(known - ObjectKeys().begin())] = &*it;
+            continue;
+        }
         if (k == "row" || k == "grid" || k == "each" || k == "preset") {
             PushKey(k);
             Error("\"" + k + "\" belongs to an entry of a list of children or objects (a row or grid of copies); " +
@@ -309,54 +319,52 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
             Pop();
             continue;
         }
-        if (std::find(ObjectKeys().begin(), ObjectKeys().end(), k) == ObjectKeys().end()) {
-            PushKey(k);
-            Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
-            Pop();
-        }
+        PushKey(k);
+        Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
+        Pop();
     }
-    auto str = [&](const char* key, auto&& apply) {
-        auto it = e.find(key);
-        if (it == e.end()) return;
-        PushKey(key);
+    auto str = [&](ObjectKey key, auto&& apply) {
+        const Json* it = at[key];
+        if (!it) return;
+        PushKey(ObjectKeys()[key]);
         if (it->is_string()) apply(it->template get_ref<const std::string&>());
         else Error(std::string("expected a string, got ") + JsonTypeName(*it));
         Pop();
     };
-    str("name", [&](const std::string& s) { go.name = s; });
-    str("id", [&](const std::string& s) {
+    str(kName, [&](const std::string& s) { go.name = s; });
+    str(kId, [&](const std::string& s) {
         if (s.empty() || s.find_first_of("#/: ") != std::string::npos) {
             Error("an id is a non-empty word without '#', '/', ':' or spaces");
         } else if (auto [slot, fresh] = ids_.try_emplace(s, Ref<GameObject>(&go)); !fresh) {
             Error("id " + Quote(s) + " is used twice in this file (first by '" + ObjectPath(slot->second.Get()) + "')");
         }
     });
-    str("tag", [&](const std::string& s) { go.tag = s; });
-    if (isOverride && e.contains("template")) {
+    str(kTag, [&](const std::string& s) { go.tag = s; });
+    if (isOverride && at[kTemplate]) {
         PushKey("template");
         Error("an override cannot replace the template of an object");
         Pop();
     }
-    if (auto it = e.find("active"); it != e.end()) {
+    if (const Json* it = at[kActive]) {
         PushKey("active");
         if (it->is_boolean()) go.SetActive(it->get<bool>());
         else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
         Pop();
     }
-    ApplyTransform(go, e);
-    if (auto it = e.find("components"); it != e.end()) {
+    ApplyTransform(go, at[kPosition], at[kRotation], at[kScale]);
+    if (const Json* it = at[kComponents]) {
         PushKey("components");
         ApplyComponents(go, *it);
         Pop();
     }
     // Children, then overrides, run as tasks: pushed last-first, so the
     // children build in order, each with all of its own, before the overrides.
-    if (auto it = e.find("overrides"); it != e.end() && !IsPlaceholder(&go)) {
+    if (const Json* it = at[kOverrides]; it && !IsPlaceholder(&go)) {
         PushKey("overrides");
-        tasks_.push_back({Task::Kind::Overrides, &*it, &go, depth, path_, {}});
+        tasks_.push_back({Task::Kind::Overrides, it, &go, depth, path_, {}});
         Pop();
     }
-    if (auto it = e.find("children"); it != e.end()) {
+    if (const Json* it = at[kChildren]) {
         PushKey("children");
         if (!it->is_array()) {
             Error(std::string("expected a list [...] of objects, got ") + JsonTypeName(*it));
@@ -374,20 +382,20 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
     }
 }
 
-void FileBuilder::ApplyTransform(GameObject& go, const Json& e) {
+void FileBuilder::ApplyTransform(GameObject& go, const Json* position, const Json* rotation, const Json* scale) {
     Transform& t = go.transform();
     glm::vec3 v{0.f};
-    if (auto it = e.find("position"); it != e.end()) {
+    if (const Json* it = position) {
         PushKey("position");
         if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalPosition(v);
         Pop();
     }
-    if (auto it = e.find("rotation"); it != e.end()) {
+    if (const Json* it = rotation) {
         PushKey("rotation");
         if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalEulerAngles(v);
         Pop();
     }
-    if (auto it = e.find("scale"); it != e.end()) {
+    if (const Json* it = scale) {
         PushKey("scale");
         float s = 1.f;
         if (it->is_number()) {

@@ -118,7 +118,7 @@ private:
     void RunTasks();
     GameObject* BuildEntry(const Json& e, Transform* parent, int depth, GameObject* into = nullptr);
     void ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth);
-    void ApplyTransform(GameObject& go, const Json& e);
+    void ApplyTransform(GameObject& go, const Json* position, const Json* rotation, const Json* scale);  // each may be null
     void ApplyComponents(GameObject& go, const Json& comps);
     void ApplyOverrides(GameObject& go, const Json& overrides, int depth);
     void ApplyOverride(GameObject& go, const std::string& key, const Json& body, int depth);
