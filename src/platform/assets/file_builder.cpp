@@ -495,9 +495,22 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     object_ = p.object.Get();
     path_.assign(pendingPaths_, p.pathAt, p.pathSize);
     pathMarks_.clear();
+    // One walk over the body's keys finds each field's value (keys are unique
+    // in a parsed file), instead of a search of the body for each field.
+    const std::vector<FieldInfo>& fields = p.type->fields;
+    fieldValues_.assign(fields.size(), nullptr);
+    const Json* enabled = nullptr;
     for (auto it = p.body->begin(); it != p.body->end(); ++it) {
         const std::string& k = it.key();
-        if (IsComment(k) || k == "enabled" || p.type->FindField(k)) continue;
+        if (IsComment(k)) continue;
+        if (k == "enabled") {
+            enabled = &*it;
+            continue;
+        }
+        if (const FieldInfo* f = p.type->FindField(k)) {
+            fieldValues_[size_t(f - fields.data())] = &*it;
+            continue;
+        }
         std::vector<std::string> names{"enabled"};
         for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
         fieldType_ = &p.type->name;
@@ -510,9 +523,10 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     // Fields are set in the order the type registers them, whatever the file's
     // order: a setter may depend on an earlier field (a slider's value on its range).
     void* self = p.type->self(*c);
-    for (const FieldInfo& f : p.type->fields) {
-        auto it = p.body->find(f.name);
-        if (it == p.body->end()) continue;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& f = fields[i];
+        const Json* it = fieldValues_[i];
+        if (!it) continue;
         fieldType_ = &p.type->name;
         fieldName_ = &f.name;
         PushKey(f.name);
@@ -520,7 +534,7 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
         Pop();
         if (StopRequested()) break;
     }
-    if (auto it = p.body->find("enabled"); it != p.body->end()) {
+    if (const Json* it = enabled) {
         static const std::string kEnabled = "enabled";
         fieldType_ = &p.type->name;
         fieldName_ = &kEnabled;

@@ -148,6 +148,7 @@ private:
     size_t nextPending_ = 0;
     size_t stepWork_ = 0;
     std::vector<PendingComponent> pending_;
+    std::vector<const Json*> fieldValues_;  // ReadComponent's value of each field of the type, null: not in the file
     std::string pendingPaths_;  // the pending components' paths one after another (one string, not one each)
     std::deque<Json> generated_;  // copies of rows and grids: entries must stay put while tasks point at them
     std::vector<Task> tasks_;
