@@ -305,11 +305,12 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
     // One walk over the entry's keys finds every known one (keys are unique in
     // a parsed file), instead of a search of the entry for each.
     std::array<const Json*, kObjectKeys> at{};
+    const std::vector<std::string>& keys = ObjectKeys();
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
         if (IsComment(k)) continue;
-        if (const auto known = std::find(ObjectKeys().begin(), ObjectKeys().end(), k); known != ObjectKeys().end()) {
-            at[size_t(known - ObjectKeys().begin())] = &*it;
+        if (const auto known = std::find(keys.begin(), keys.end(), k); known != keys.end()) {
+            at[size_t(known - keys.begin())] = &*it;
             continue;
         }
         if (k == "row" || k == "grid" || k == "each" || k == "preset") {
@@ -320,13 +321,13 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
             continue;
         }
         PushKey(k);
-        Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
+        Error("unknown key " + Quote(k) + DidYouMean(k, keys) + "; object keys are " + NameList(keys));
         Pop();
     }
     auto str = [&](ObjectKey key, auto&& apply) {
         const Json* it = at[key];
         if (!it) return;
-        PushKey(ObjectKeys()[key]);
+        PushKey(keys[key]);
         if (it->is_string()) apply(it->template get_ref<const std::string&>());
         else Error(std::string("expected a string, got ") + JsonTypeName(*it));
         Pop();
