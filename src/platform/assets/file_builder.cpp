@@ -234,13 +234,14 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth,
     object_ = parent ? &parent->gameObject() : nullptr;
     GameObject* go = nullptr;
     std::string name = "GameObject";
-    if (auto n = e.find("name"); n != e.end() && n->is_string()) name = n->get<std::string>();
+    const auto named = e.find("name");
+    if (named != e.end() && named->is_string()) name = named->get<std::string>();
     bool failedTemplate = false;
     if (auto t = e.find("template"); t != e.end()) {
         PushKey("template");
         object_ = nullptr;
         entryObject_ = (parent ? ObjectPath(&parent->gameObject()) + "/" : std::string()) +
-                       (e.contains("name") ? name : std::string("(copy of ") + (t->is_string() ? t->get<std::string>() : "?") + ")");
+                       (named != e.end() ? name : std::string("(copy of ") + (t->is_string() ? t->get<std::string>() : "?") + ")");
         if (!t->is_string()) {
             Error(std::string("expected a template path such as \"templates/atm.json\", got ") + JsonTypeName(*t));
         } else {
@@ -262,7 +263,7 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth,
                 }
                 objectCount_ += n;
                 stepWork_ += n;
-                if (e.find("name") == e.end()) name = tpl->name;
+                if (named == e.end()) name = tpl->name;
             } else {
                 Error(why);
             }
