@@ -32,6 +32,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 #include <unordered_map>
@@ -172,6 +173,12 @@ bool WideObjects() {
     return ok;
 }
 
+long MinorFaults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -179,7 +186,30 @@ std::string ReadFile(const fs::path& p) {
 
 }  // namespace
 
-int main() {
+// Runs this program again with glibc's heap on transparent huge pages (the
+// machines here have them in "madvise" mode, which glibc asks for only with
+// this tunable). With 4 KB pages the heap's physical pages, and so how its
+// lines spread over the sets of the physically indexed L2, differ from one
+// process to the next: ours, which touches several times the floor's
+// memory, then came out either ~12 or ~16 ms per process at the same load
+// while the floor moved much less (ratio 1.9 or 2.4). On 2 MB pages the
+// heap is contiguous and every process sees the same spread. Both sides
+// share the one heap, so the floor gets the same pages. ASSETS_BENCH_SMALL_PAGES=1
+// keeps the ordinary pages (to compare).
+void OnHugePages(char** argv) {
+    if (std::getenv("ASSETS_BENCH_SMALL_PAGES") || std::getenv("ASSETS_BENCH_REEXEC")) return;
+    const char* old = std::getenv("GLIBC_TUNABLES");
+    std::string tunables = "glibc.malloc.hugetlb=1";
+    if (old && *old) tunables = std::string(old) + ":" + tunables;
+    ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    ::setenv("ASSETS_BENCH_REEXEC", "1", 1);
+    ::execv("/proc/self/exe", argv);
+    // Not re-run (no /proc): measure on the ordinary pages.
+    std::fprintf(stderr, "assets_bench: could not re-run on huge pages; measuring on small pages\n");
+}
+
+int main(int, char** argv) {
+    OnHugePages(argv);
     platform::log::SetEnabled(false);
     const fs::path root = fs::temp_directory_path() / ("tillrider_assets_bench_" + std::to_string(::getpid()));
     WriteAssets(root);
@@ -294,7 +324,28 @@ int main() {
         engine.Frame(0.f);
         return std::chrono::duration<double, std::milli>(t1 - t0).count();
     };
-    bench::Interleave(1, kRounds, oursRound, floorRound, ours, floor);
+    // ASSETS_BENCH_VERBOSE=1 prints every round's times and the minor page
+    // faults each side took in it (memory the allocator handed back to the
+    // system and had to fault in again shows there).
+    const bool verbose = std::getenv("ASSETS_BENCH_VERBOSE") != nullptr;
+    std::vector<long> oursFaults, floorFaults;
+    auto timedOurs = [&] {
+        const long f0 = MinorFaults();
+        const double ms = oursRound();
+        oursFaults.push_back(MinorFaults() - f0);
+        return ms;
+    };
+    auto timedFloor = [&] {
+        const long f0 = MinorFaults();
+        const double ms = floorRound();
+        floorFaults.push_back(MinorFaults() - f0);
+        return ms;
+    };
+    bench::Interleave(1, kRounds, timedOurs, timedFloor, ours, floor);
+    if (verbose)
+        for (size_t i = 0; i < ours.size(); ++i)  // the faults' first entry is the warm-up's
+            std::printf("  round %zu: ours %.3f ms %ld faults, floor %.3f ms %ld faults\n", i, ours[i], oursFaults[i + 1],
+                        floor[i], floorFaults[i + 1]);
     std::error_code ec;
     if (!std::getenv("ASSETS_BENCH_KEEP")) fs::remove_all(root, ec);
 

@@ -1,6 +1,7 @@
 #include "platform/assets/file_builder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/assets/asset_paths.hpp"
@@ -17,6 +18,8 @@ const std::vector<std::string>& ObjectKeys() {
                                                "rotation", "scale", "components", "children", "overrides"};
     return k;
 }
+// Places in ObjectKeys().
+enum ObjectKey : size_t { kName, kId, kTag, kActive, kTemplate, kPosition, kRotation, kScale, kComponents, kChildren, kOverrides, kObjectKeys };
 
 // "HitCheck" -> (HitCheck, 1), "BoxCollider#2" -> (BoxCollider, 2); index 0 on a bad suffix.
 std::pair<std::string, int> SplitComponentKey(const std::string& key) {
@@ -128,12 +131,18 @@ bool FileBuilder::Step(size_t budget) {
             } else if (nextEntry_ < entries_->size()) {
                 PushKey("objects");
                 PushIndex(nextEntry_);
-                const std::string at = path_;
-                for (const auto& [entry, where] : Placed((*entries_)[nextEntry_])) {
-                    path_ = at + where;
-                    if (GameObject* go = BuildTree(*entry, nullptr)) roots_.emplace_back(go);
+                const Json& entry = (*entries_)[nextEntry_];
+                if (!IsPlacement(entry)) {
+                    // One object (the common case): no list of copies to make.
+                    if (GameObject* go = BuildTree(entry, nullptr)) roots_.emplace_back(go);
+                } else {
+                    const std::string at = path_;
+                    for (const auto& [copy, where] : Placed(entry)) {
+                        path_ = at + where;
+                        if (GameObject* go = BuildTree(*copy, nullptr)) roots_.emplace_back(go);
+                    }
+                    path_ = at;
                 }
-                path_ = at;
                 Pop();
                 Pop();
                 ++nextEntry_;
@@ -178,6 +187,7 @@ GameObject* FileBuilder::NewObject(const std::string& name, Transform* parent) {
 
 GameObject* FileBuilder::BuildTree(const Json& e, GameObject* into) {
     GameObject* go = BuildEntry(e, nullptr, 0, into);
+    if (tasks_.empty()) return go;  // no children or overrides: nothing moves the path
     // The tasks set the place of their own messages; the caller's is kept.
     std::string path = path_;
     std::vector<size_t> marks = pathMarks_;
@@ -224,13 +234,14 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth,
     object_ = parent ? &parent->gameObject() : nullptr;
     GameObject* go = nullptr;
     std::string name = "GameObject";
-    if (auto n = e.find("name"); n != e.end() && n->is_string()) name = n->get<std::string>();
+    const auto named = e.find("name");
+    if (named != e.end() && named->is_string()) name = named->get<std::string>();
     bool failedTemplate = false;
     if (auto t = e.find("template"); t != e.end()) {
         PushKey("template");
         object_ = nullptr;
         entryObject_ = (parent ? ObjectPath(&parent->gameObject()) + "/" : std::string()) +
-                       (e.contains("name") ? name : std::string("(copy of ") + (t->is_string() ? t->get<std::string>() : "?") + ")");
+                       (named != e.end() ? name : std::string("(copy of ") + (t->is_string() ? t->get<std::string>() : "?") + ")");
         if (!t->is_string()) {
             Error(std::string("expected a template path such as \"templates/atm.json\", got ") + JsonTypeName(*t));
         } else {
@@ -252,7 +263,7 @@ GameObject* FileBuilder::BuildEntry(const Json& e, Transform* parent, int depth,
                 }
                 objectCount_ += n;
                 stepWork_ += n;
-                if (e.find("name") == e.end()) name = tpl->name;
+                if (named == e.end()) name = tpl->name;
             } else {
                 Error(why);
             }
@@ -292,9 +303,17 @@ std::vector<std::pair<const Json*, std::string>> FileBuilder::Placed(const Json&
 
 void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth) {
     object_ = &go;
+    // One walk over the entry's keys finds every known one (keys are unique in
+    // a parsed file), instead of a search of the entry for each.
+    std::array<const Json*, kObjectKeys> at{};
+    const std::vector<std::string>& keys = ObjectKeys();
     for (auto it = e.begin(); it != e.end(); ++it) {
         const std::string& k = it.key();
         if (IsComment(k)) continue;
+        if (const auto known = std::find(keys.begin(), keys.end(), k); known != keys.end()) {
+            at[size_t(known - keys.begin())] = &*it;
+            continue;
+        }
         if (k == "row" || k == "grid" || k == "each" || k == "preset") {
             PushKey(k);
             Error("\"" + k + "\" belongs to an entry of a list of children or objects (a row or grid of copies); " +
@@ -302,54 +321,52 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
             Pop();
             continue;
         }
-        if (std::find(ObjectKeys().begin(), ObjectKeys().end(), k) == ObjectKeys().end()) {
-            PushKey(k);
-            Error("unknown key " + Quote(k) + DidYouMean(k, ObjectKeys()) + "; object keys are " + NameList(ObjectKeys()));
-            Pop();
-        }
+        PushKey(k);
+        Error("unknown key " + Quote(k) + DidYouMean(k, keys) + "; object keys are " + NameList(keys));
+        Pop();
     }
-    auto str = [&](const char* key, auto&& apply) {
-        auto it = e.find(key);
-        if (it == e.end()) return;
-        PushKey(key);
+    auto str = [&](ObjectKey key, auto&& apply) {
+        const Json* it = at[key];
+        if (!it) return;
+        PushKey(keys[key]);
         if (it->is_string()) apply(it->template get_ref<const std::string&>());
         else Error(std::string("expected a string, got ") + JsonTypeName(*it));
         Pop();
     };
-    str("name", [&](const std::string& s) { go.name = s; });
-    str("id", [&](const std::string& s) {
+    str(kName, [&](const std::string& s) { go.name = s; });
+    str(kId, [&](const std::string& s) {
         if (s.empty() || s.find_first_of("#/: ") != std::string::npos) {
             Error("an id is a non-empty word without '#', '/', ':' or spaces");
         } else if (auto [slot, fresh] = ids_.try_emplace(s, Ref<GameObject>(&go)); !fresh) {
             Error("id " + Quote(s) + " is used twice in this file (first by '" + ObjectPath(slot->second.Get()) + "')");
         }
     });
-    str("tag", [&](const std::string& s) { go.tag = s; });
-    if (isOverride && e.contains("template")) {
+    str(kTag, [&](const std::string& s) { go.tag = s; });
+    if (isOverride && at[kTemplate]) {
         PushKey("template");
         Error("an override cannot replace the template of an object");
         Pop();
     }
-    if (auto it = e.find("active"); it != e.end()) {
+    if (const Json* it = at[kActive]) {
         PushKey("active");
         if (it->is_boolean()) go.SetActive(it->get<bool>());
         else Error(std::string("expected true or false, got ") + JsonTypeName(*it));
         Pop();
     }
-    ApplyTransform(go, e);
-    if (auto it = e.find("components"); it != e.end()) {
+    ApplyTransform(go, at[kPosition], at[kRotation], at[kScale]);
+    if (const Json* it = at[kComponents]) {
         PushKey("components");
         ApplyComponents(go, *it);
         Pop();
     }
     // Children, then overrides, run as tasks: pushed last-first, so the
     // children build in order, each with all of its own, before the overrides.
-    if (auto it = e.find("overrides"); it != e.end() && !IsPlaceholder(&go)) {
+    if (const Json* it = at[kOverrides]; it && !IsPlaceholder(&go)) {
         PushKey("overrides");
-        tasks_.push_back({Task::Kind::Overrides, &*it, &go, depth, path_, {}});
+        tasks_.push_back({Task::Kind::Overrides, it, &go, depth, path_, {}});
         Pop();
     }
-    if (auto it = e.find("children"); it != e.end()) {
+    if (const Json* it = at[kChildren]) {
         PushKey("children");
         if (!it->is_array()) {
             Error(std::string("expected a list [...] of objects, got ") + JsonTypeName(*it));
@@ -367,20 +384,20 @@ void FileBuilder::ApplyEntry(GameObject& go, const Json& e, bool isOverride, int
     }
 }
 
-void FileBuilder::ApplyTransform(GameObject& go, const Json& e) {
+void FileBuilder::ApplyTransform(GameObject& go, const Json* position, const Json* rotation, const Json* scale) {
     Transform& t = go.transform();
     glm::vec3 v{0.f};
-    if (auto it = e.find("position"); it != e.end()) {
+    if (const Json* it = position) {
         PushKey("position");
         if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalPosition(v);
         Pop();
     }
-    if (auto it = e.find("rotation"); it != e.end()) {
+    if (const Json* it = rotation) {
         PushKey("rotation");
         if (detail::ReadFloats(*it, &v[0], 3, false, *this)) t.SetLocalEulerAngles(v);
         Pop();
     }
-    if (auto it = e.find("scale"); it != e.end()) {
+    if (const Json* it = scale) {
         PushKey("scale");
         float s = 1.f;
         if (it->is_number()) {
@@ -428,7 +445,8 @@ void FileBuilder::ApplyComponents(GameObject& go, const Json& comps) {
                 Error(key + " names component " + std::to_string(index) + " of its type, but the object has " +
                       std::to_string(seen));
             } else {
-                pending_.push_back({Ref<Component>(found), Ref<GameObject>(&go), type, &*it, path_});
+                pending_.push_back({Ref<Component>(found), Ref<GameObject>(&go), type, &*it, pendingPaths_.size(), path_.size()});
+                pendingPaths_ += path_;
             }
         }
         Pop();
@@ -477,11 +495,24 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     Component* c = p.component.Get();
     if (!c) return;
     object_ = p.object.Get();
-    path_ = p.path;
+    path_.assign(pendingPaths_, p.pathAt, p.pathSize);
     pathMarks_.clear();
+    // One walk over the body's keys finds each field's value (keys are unique
+    // in a parsed file), instead of a search of the body for each field.
+    const std::vector<FieldInfo>& fields = p.type->fields;
+    fieldValues_.assign(fields.size(), nullptr);
+    const Json* enabled = nullptr;
     for (auto it = p.body->begin(); it != p.body->end(); ++it) {
         const std::string& k = it.key();
-        if (IsComment(k) || k == "enabled" || p.type->FindField(k)) continue;
+        if (IsComment(k)) continue;
+        if (k == "enabled") {
+            enabled = &*it;
+            continue;
+        }
+        if (const FieldInfo* f = p.type->FindField(k)) {
+            fieldValues_[size_t(f - fields.data())] = &*it;
+            continue;
+        }
         std::vector<std::string> names{"enabled"};
         for (const FieldInfo& x : p.type->fields) names.push_back(x.name);
         fieldType_ = &p.type->name;
@@ -494,9 +525,10 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
     // Fields are set in the order the type registers them, whatever the file's
     // order: a setter may depend on an earlier field (a slider's value on its range).
     void* self = p.type->self(*c);
-    for (const FieldInfo& f : p.type->fields) {
-        auto it = p.body->find(f.name);
-        if (it == p.body->end()) continue;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldInfo& f = fields[i];
+        const Json* it = fieldValues_[i];
+        if (!it) continue;
         fieldType_ = &p.type->name;
         fieldName_ = &f.name;
         PushKey(f.name);
@@ -504,7 +536,7 @@ void FileBuilder::ReadComponent(const PendingComponent& p) {
         Pop();
         if (StopRequested()) break;
     }
-    if (auto it = p.body->find("enabled"); it != p.body->end()) {
+    if (const Json* it = enabled) {
         static const std::string kEnabled = "enabled";
         fieldType_ = &p.type->name;
         fieldName_ = &kEnabled;

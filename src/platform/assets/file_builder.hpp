@@ -91,7 +91,7 @@ private:
         Ref<GameObject> object;
         const TypeInfo* type;
         const Json* body;
-        std::string path;
+        size_t pathAt, pathSize;  // its place in the file: pendingPaths_.substr(pathAt, pathSize)
     };
     struct NameEntry {
         Ref<GameObject> object;
@@ -118,7 +118,7 @@ private:
     void RunTasks();
     GameObject* BuildEntry(const Json& e, Transform* parent, int depth, GameObject* into = nullptr);
     void ApplyEntry(GameObject& go, const Json& e, bool isOverride, int depth);
-    void ApplyTransform(GameObject& go, const Json& e);
+    void ApplyTransform(GameObject& go, const Json* position, const Json* rotation, const Json* scale);  // each may be null
     void ApplyComponents(GameObject& go, const Json& comps);
     void ApplyOverrides(GameObject& go, const Json& overrides, int depth);
     void ApplyOverride(GameObject& go, const std::string& key, const Json& body, int depth);
@@ -148,6 +148,8 @@ private:
     size_t nextPending_ = 0;
     size_t stepWork_ = 0;
     std::vector<PendingComponent> pending_;
+    std::vector<const Json*> fieldValues_;  // ReadComponent's value of each field of the type, null: not in the file
+    std::string pendingPaths_;  // the pending components' paths one after another (one string, not one each)
     std::deque<Json> generated_;  // copies of rows and grids: entries must stay put while tasks point at them
     std::vector<Task> tasks_;
     ObjectBudget ownBudget_;            // used when this builder is the outermost of a load
