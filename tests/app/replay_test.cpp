@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 
 namespace {
@@ -29,9 +30,15 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 std::string Trace(const std::string& name) { return std::string(TILLRIDER_TEST_DIR) + "/app/traces/" + name; }
 
+// Paths in a fresh folder of this process's own, removed when it ends. A
+// name made of the pid alone is not enough: a full run starts thousands of
+// processes, pids come round again, and a data folder left by an earlier
+// process with the same pid kept its stored level (the replay then started
+// on the second level).
 fs::path TempPath(const std::string& stem) {
+    static const support::TempDir dir("replay_test");
     static int n = 0;
-    return fs::path(::testing::TempDir()) / (stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    return fs::path(dir.path()) / (stem + "_" + std::to_string(n++));
 }
 
 std::string WriteTrace(const std::string& text) {
