@@ -1,5 +1,6 @@
 #include "bot/buys.hpp"
 
+#include "bot/choice_names.hpp"
 #include "core/upgrades.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/button.hpp"
@@ -14,21 +15,9 @@ const std::vector<std::string>& BuysNames() {
 
 std::string_view BuysName(Buys b) { return BuysNames()[static_cast<size_t>(b)]; }
 
-bool ParseBuys(std::string_view name, Buys& out) {
-    const auto& names = BuysNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) {
-            out = static_cast<Buys>(i);
-            return true;
-        }
-    return false;
-}
+bool ParseBuys(std::string_view name, Buys& out) { return ParseChoice(BuysNames(), name, out); }
 
-std::string BuysList() {
-    std::string s;
-    for (const auto& n : BuysNames()) s += (s.empty() ? "" : ", ") + n;
-    return s;
-}
+std::string BuysList() { return ChoiceList(BuysNames()); }
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bot/choice_names.hpp"
+
 namespace bot {
 
 const std::vector<std::string>& PolicyNames() {
@@ -11,21 +13,9 @@ const std::vector<std::string>& PolicyNames() {
 
 std::string_view PolicyName(Policy p) { return PolicyNames()[static_cast<size_t>(p)]; }
 
-bool ParsePolicy(std::string_view name, Policy& out) {
-    const auto& names = PolicyNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) {
-            out = static_cast<Policy>(i);
-            return true;
-        }
-    return false;
-}
+bool ParsePolicy(std::string_view name, Policy& out) { return ParseChoice(PolicyNames(), name, out); }
 
-std::string PolicyList() {
-    std::string s;
-    for (const auto& n : PolicyNames()) s += (s.empty() ? "" : ", ") + n;
-    return s;
-}
+std::string PolicyList() { return ChoiceList(PolicyNames()); }
 
 PolicyWorths WorthsOf(Policy p) {
     PolicyWorths w;

@@ -5,13 +5,12 @@
 #include <cmath>
 #include <string_view>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/physics/box_collider.hpp"
 #include "platform/render/data/camera.hpp"
+#include "platform/render/data/camera_projection.hpp"
 #include "run/hit_check.hpp"
 #include "run/player_runner_controller.hpp"
 #include "run/traps.hpp"
@@ -63,37 +62,8 @@ bool Footprint(const platform::GameObject& go, glm::vec2& lo, glm::vec2& hi, glm
 
 }  // namespace
 
-namespace {
-
-// The renderer's own camera (scene_renderer.cpp): left-handed view and
-// perspective, depth -1..1; made once for every point a look projects.
-struct Projection {
-    Projection(const platform::Camera& camera, int w, int h) : w(w), h(h) {
-        const platform::Transform& ct = camera.transform();
-        const glm::vec3 eye = ct.position();
-        const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
-        const float aspect = static_cast<float>(std::max(w, 1)) / static_cast<float>(std::max(h, 1));
-        const float nearClip = std::max(camera.nearClip, 0.01f);
-        const float farClip = std::max(camera.farClip, nearClip + 0.1f);
-        const glm::mat4 proj =
-            glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.f, 170.f)), aspect, nearClip, farClip);
-        viewProj = proj * view;
-    }
-    std::optional<glm::vec2> operator()(glm::vec3 world) const {
-        const glm::vec4 clip = viewProj * glm::vec4(world, 1.f);
-        if (!(clip.w > 0.f)) return std::nullopt;
-        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-        if (std::abs(ndc.x) > 1.f || std::abs(ndc.y) > 1.f || std::abs(ndc.z) > 1.f) return std::nullopt;
-        return glm::vec2((ndc.x + 1.f) * 0.5f * static_cast<float>(w), (ndc.y + 1.f) * 0.5f * static_cast<float>(h));
-    }
-    glm::mat4 viewProj;
-    int w, h;
-};
-
-}  // namespace
-
 std::optional<glm::vec2> ToScreen(const platform::Camera& camera, glm::vec3 world, int w, int h) {
-    return Projection(camera, w, h)(world);
+    return platform::CameraProjection(camera, w, h)(world);
 }
 
 View Look(platform::Engine& engine) {
@@ -119,7 +89,7 @@ View Look(platform::Engine& engine) {
     });
     if (platform::Engine::Current() != &engine) camera = platform::Camera::main();  // main() asks the current engine
     if (!camera) return v;
-    const Projection project(*camera, engine.input().screenWidth(), engine.input().screenHeight());
+    const platform::CameraProjection project(*camera, engine.input().screenWidth(), engine.input().screenHeight());
     const auto onScreen = [&](glm::vec3 p) { return project(p).has_value(); };
 
     for (PlayerRunnerController* rider : riders) {

@@ -1,8 +1,8 @@
 #include "ui/stack_feedback.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "camera/camera_shake.hpp"
@@ -12,6 +12,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/transform.hpp"
 #include "platform/render/data/camera.hpp"
+#include "platform/render/data/camera_projection.hpp"
 #include "run/ex_game_manager.hpp"
 #include "run/player_runner_controller.hpp"
 #include "run/run_seams.hpp"
@@ -39,15 +40,15 @@ std::string FloaterText(long long amount) {
 }
 
 // Where a world point is on the screen as fractions (0, 0 bottom left),
-// seen through the camera's pose; false behind the camera.
+// seen through the camera as the renderer draws it; false at or behind the
+// eye. A point off the picture gives fractions outside 0..1 (clamped by the
+// caller), not nothing.
 bool ToScreen(platform::Engine& engine, const platform::Camera& cam, glm::vec3 world, glm::vec2& out) {
-    const platform::Transform& t = cam.transform();
-    const glm::vec3 v = glm::inverse(t.rotation()) * (world - t.position());
-    if (!(v.z > 0.1f)) return false;
     const int w = engine.input().screenWidth(), h = engine.input().screenHeight();
-    const float aspect = w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1080.f / 1920.f;
-    const float tanHalf = std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.f, 170.f)) * 0.5f);
-    out = {0.5f + 0.5f * v.x / (v.z * tanHalf * aspect), 0.5f + 0.5f * v.y / (v.z * tanHalf)};
+    const std::optional<glm::vec3> ndc =
+        w > 0 && h > 0 ? platform::CameraProjection(cam, w, h).Ndc(world) : platform::CameraProjection(cam, 1080, 1920).Ndc(world);
+    if (!ndc) return false;
+    out = (glm::vec2(*ndc) + 1.f) * 0.5f;
     return true;
 }
 
