@@ -50,11 +50,9 @@ void CameraShake::LateUpdate() {
 }
 
 CameraShake* CameraShake::OnMainCamera(platform::Engine& engine) {
-    for (platform::Camera* c : engine.FindObjectsOfType<platform::Camera>()) {
-        if (!c->isActiveAndEnabled() || !c->CompareTag("MainCamera")) continue;
-        platform::GameObject& go = c->gameObject();
-        if (auto* shake = go.GetComponent<CameraShake>()) return shake;
-        return go.AddComponent<CameraShake>();
-    }
-    return nullptr;
+    platform::Camera* c = platform::Camera::main(engine);
+    if (!c) return nullptr;
+    platform::GameObject& go = c->gameObject();
+    if (auto* shake = go.GetComponent<CameraShake>()) return shake;
+    return go.AddComponent<CameraShake>();
 }

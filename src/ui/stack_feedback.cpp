@@ -88,12 +88,7 @@ glm::vec2 StackFeedback::SpawnAnchor() {
     // Found once per camera (a walk over the scene), not per floater.
     auto* cam = static_cast<platform::Camera*>(camera_.Get());
     if (!cam || !cam->isActiveAndEnabled()) {
-        cam = nullptr;
-        for (platform::Camera* c : engine().FindObjectsOfType<platform::Camera>())
-            if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) {
-                cam = c;
-                break;
-            }
+        cam = platform::Camera::main(engine());
         camera_ = cam;
     }
     glm::vec2 at;

@@ -19,13 +19,17 @@ class Camera : public Component {
     // is (a screen shake that moves no game state).
     glm::vec3 viewOffset{0.f};
 
-    // The first enabled camera tagged "MainCamera" in the loaded scenes.
-    static Camera* main() {
-        Engine* e = Engine::Current();
-        if (!e) return nullptr;
-        for (Camera* c : e->FindObjectsOfType<Camera>())
+    // The first enabled camera tagged "MainCamera" in the loaded scenes of
+    // `engine` (a walk over the scene: callers that need it every frame keep it).
+    static Camera* main(Engine& engine) {
+        for (Camera* c : engine.FindObjectsOfType<Camera>())
             if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
         return nullptr;
+    }
+    // The same in the current engine.
+    static Camera* main() {
+        Engine* e = Engine::Current();
+        return e ? main(*e) : nullptr;
     }
 };
 
